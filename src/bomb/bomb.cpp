@@ -1,0 +1,5 @@
+#include "bomb/bomb.hpp"
+
+int16_t money;
+
+void choose_difficulty() {}

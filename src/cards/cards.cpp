@@ -1,0 +1,3 @@
+#include "cards/cards.hpp"
+
+void play_card_game() {}

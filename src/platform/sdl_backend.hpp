@@ -1,0 +1,13 @@
+// The real host: an SDL2 window showing the picture scaled by whole multiples, the keyboard,
+// and a square-wave tone generator on the sound device.
+#pragma once
+
+#include <memory>
+
+#include "backend.hpp"
+
+namespace platform {
+
+std::unique_ptr<backend> make_sdl_backend();
+
+}  // namespace platform

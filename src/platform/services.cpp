@@ -1,0 +1,302 @@
+// graphics.hpp and console.hpp over one picture, one key queue and a backend, with the trace
+// of every call.
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "console.hpp"
+#include "graphics.hpp"
+#include "line_editor.hpp"
+#include "runtime.hpp"
+#include "trace.hpp"
+
+namespace platform {
+namespace {
+
+struct services {
+    backend* host = nullptr;
+    std::FILE* trace = nullptr;
+    surface picture;
+    console_window console{picture};
+    line_editor editor;
+    key_queue keys;
+    bool open = false;  // the graphics surface
+    bool changed = true;
+    std::mt19937 generator{std::random_device{}()};
+    std::deque<uint16_t> forced_random;
+};
+
+services& state() {
+    static services s;
+    return s;
+}
+
+template <typename... Args>
+void trace_call(const char* format, Args... args) {
+    services& s = state();
+    if (!s.trace) return;
+    std::fprintf(s.trace, "%" PRIu32 " ", s.host->now_ms());
+    if constexpr (sizeof...(Args) == 0) {
+        std::fputs(format, s.trace);
+    } else {
+        std::fprintf(s.trace, format, args...);
+    }
+    std::fputc('\n', s.trace);
+    std::fflush(s.trace);
+}
+
+void trace_text(const char* name, int x, int y, std::string_view text) {
+    services& s = state();
+    if (!s.trace) return;
+    trace_call("%s %d %d \"%s\"", name, x, y, quoted(text).c_str());
+}
+
+// Every drawing call needs an open surface; on a closed one the program ends.
+surface& drawing() {
+    services& s = state();
+    if (!s.open) {
+        std::fputs("Graphics error: Graphics not initialized (use initgraph)\n", stderr);
+        terminate(1, "end_program 1");
+    }
+    s.changed = true;
+    return s.picture;
+}
+
+// The picture is shown whenever the program begins to wait.
+void show() {
+    services& s = state();
+    if (!s.changed) return;
+    s.host->present(s.picture);
+    s.changed = false;
+}
+
+// The next key from the queue, waiting for one; Ctrl-Break ends the program here.
+int next_key() {
+    services& s = state();
+    show();
+    if (s.keys.empty()) s.host->wait_for_key(s.keys);
+    int key = s.keys.front();
+    s.keys.pop_front();
+    if (key == break_key) {
+        s.console.put('^');
+        s.console.put('C');
+        s.console.new_line();
+        s.changed = true;
+        show();
+        terminate(255, "end_program 255");
+    }
+    return key;
+}
+
+}  // namespace
+
+std::string quoted(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        auto b = static_cast<uint8_t>(c);
+        if (b >= 32 && b <= 126 && c != '"' && c != '\\') {
+            out.push_back(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", b);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+void start(backend& host, run_options options) {
+    services& s = state();
+    s.host = &host;
+    s.trace = options.trace;
+    s.forced_random.assign(options.forced_random.begin(), options.forced_random.end());
+}
+
+void terminate(int status, std::string_view trace_event) {
+    services& s = state();
+    trace_call("%.*s", static_cast<int>(trace_event.size()), trace_event.data());
+    s.host->finish(status);
+    if (s.trace && s.trace != stdout) std::fclose(s.trace);
+    std::fflush(stdout);
+    std::exit(status);
+}
+
+const surface& current_picture() { return state().picture; }
+
+}  // namespace platform
+
+using platform::drawing;
+using platform::state;
+using platform::trace_call;
+
+// ---- graphics.hpp ----
+
+void initgraph(int16_t& driver, int16_t& mode, std::string_view /*path: fonts are built in*/) {
+    auto& s = state();
+    if (s.host->open_display()) {
+        s.open = true;
+        s.picture.reset();
+        s.console.home();
+        s.changed = true;
+        driver = 9;  // VGA
+        mode = 2;    // 640x480, 16 colours
+    } else {
+        driver = -2;  // no display found; the surface stays closed
+    }
+    trace_call("initgraph");
+}
+
+void closegraph() {
+    auto& s = state();
+    s.open = false;
+    s.picture.reset();  // the text screen in force before: blank
+    s.console.home();
+    s.changed = true;
+    trace_call("closegraph");
+}
+
+void cleardevice() {
+    drawing().clear();
+    trace_call("cleardevice");
+}
+
+void setbkcolor(int16_t color) {
+    drawing().set_bkcolor(color);
+    trace_call("setbkcolor %d", color);
+}
+
+void setcolor(int16_t color) {
+    drawing().set_color(color);
+    trace_call("setcolor %d", color);
+}
+
+int16_t getmaxcolor() { return platform::max_color; }
+
+void ellipse(int16_t x, int16_t y, int16_t start, int16_t end, int16_t rx, int16_t ry) {
+    drawing().ellipse(x, y, start, end, rx, ry);
+    trace_call("ellipse %d %d %d %d %d %d", x, y, start, end, rx, ry);
+}
+
+void rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    drawing().rectangle(x1, y1, x2, y2);
+    trace_call("rectangle %d %d %d %d", x1, y1, x2, y2);
+}
+
+void setfillstyle(int16_t pattern, int16_t color) {
+    drawing().set_fillstyle(pattern, color);
+    trace_call("setfillstyle %d %d", pattern, color);
+}
+
+void bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    drawing().bar(x1, y1, x2, y2);
+    trace_call("bar %d %d %d %d", x1, y1, x2, y2);
+}
+
+void settextstyle(int16_t font, int16_t direction, int16_t size) {
+    drawing().set_textstyle(font, direction, size);
+    trace_call("settextstyle %d %d %d", font, direction, size);
+}
+
+void outtextxy(int16_t x, int16_t y, std::string_view text) {
+    drawing().outtext(x, y, text);
+    platform::trace_text("outtextxy", x, y, text);
+}
+
+// ---- console.hpp ----
+
+char read_key() {
+    int key = platform::next_key();
+    char c = static_cast<char>(key);
+    trace_call("read_key \"%s\"", platform::quoted(std::string_view(&c, 1)).c_str());
+    return c;
+}
+
+bool key_pressed() {
+    auto& s = state();
+    platform::show();
+    if (s.keys.empty()) s.host->poll_keys(s.keys);
+    if (s.keys.empty()) return false;
+    trace_call("key_pressed 1");
+    return true;
+}
+
+int32_t read_number_line() {
+    auto& s = state();
+    for (;;) {
+        s.editor.start_line();
+        while (!s.editor.feed(static_cast<uint8_t>(platform::next_key()), s.console)) {
+            s.changed = true;
+        }
+        s.changed = true;
+        platform::parse_result r = platform::parse_number(s.editor.line());
+        if (r.kind == platform::parse_kind::number) {
+            trace_call("read_number_line %" PRId32, r.value);
+            return r.value;
+        }
+        if (r.kind == platform::parse_kind::invalid) {
+            platform::show();
+            std::fputs("Runtime error 106 at 0001:02A4!\n", stdout);
+            platform::terminate(106, "end_program 106");
+        }
+    }
+}
+
+void clear_text_screen() {
+    auto& s = state();
+    s.console.clear();
+    s.changed = true;
+    trace_call("clear_text_screen");
+}
+
+void sound(uint16_t hertz) {
+    if (hertz > 18) state().host->tone(hertz);
+    trace_call("sound %u", unsigned{hertz});
+}
+
+void no_sound() {
+    state().host->tone(0);
+    trace_call("no_sound");
+}
+
+void delay(uint16_t milliseconds) {
+    auto& s = state();
+    platform::show();
+    s.host->sleep(milliseconds, s.keys);
+    trace_call("delay %u", unsigned{milliseconds});
+}
+
+void randomize() {
+    auto& s = state();
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    s.generator.seed(static_cast<std::mt19937::result_type>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    trace_call("randomize");
+}
+
+uint16_t random(uint16_t n) {
+    auto& s = state();
+    uint16_t value = 0;
+    if (!s.forced_random.empty()) {
+        value = s.forced_random.front();
+        s.forced_random.pop_front();
+        if (value >= n) {
+            std::fprintf(stderr, "boltramixen-replay: --random value %u does not fit random(%u)\n",
+                         unsigned{value}, unsigned{n});
+            platform::terminate(2, "bad_random");
+        }
+    } else if (n > 0) {
+        value = std::uniform_int_distribution<uint16_t>(0, n - 1)(s.generator);
+    }
+    trace_call("random %u %u", unsigned{n}, unsigned{value});
+    return value;
+}
+
+std::string number_text(int32_t value) { return std::to_string(value); }
+
+void end_program(int status) {
+    platform::terminate(status, "end_program " + std::to_string(status));
+}

@@ -1,0 +1,110 @@
+#include "test_support.hpp"
+
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace
+
+std::string scratch_dir() {
+    char templ[] = "/tmp/boltramixen-test-XXXXXX";
+    const char* dir = mkdtemp(templ);
+    if (!dir) throw std::runtime_error("mkdtemp failed");
+    return dir;
+}
+
+int run_program(const std::vector<std::string>& argv, std::string& out, std::string& err) {
+    const std::string dir = scratch_dir();
+    const std::string out_path = dir + "/out", err_path = dir + "/err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    out = slurp(out_path);
+    err = slurp(err_path);
+    std::remove(out_path.c_str());
+    std::remove(err_path.c_str());
+    rmdir(dir.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+replay_run run_replay(const std::string& keys, const std::string& random, bool want_frame) {
+    replay_run run;
+    const std::string dir = scratch_dir();
+    const std::string trace_path = dir + "/trace";
+    std::vector<std::string> argv = {REPLAY_BINARY, "--trace", trace_path};
+    if (!random.empty()) argv.insert(argv.end(), {"--random", random});
+    if (want_frame) {
+        run.frame = dir + "/frame.png";
+        argv.insert(argv.end(), {"--frame", run.frame});
+    }
+    argv.insert(argv.end(), {"--", keys});
+    run.status = run_program(argv, run.out, run.err);
+    std::istringstream lines(slurp(trace_path));
+    for (std::string line; std::getline(lines, line);) {
+        size_t space = line.find(' ');
+        run.times.push_back(static_cast<uint32_t>(std::stoul(line.substr(0, space))));
+        run.trace.push_back(line.substr(space + 1));
+    }
+    return run;
+}
+
+image load_png(const std::string& path) {
+    image img;
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        throw std::runtime_error("cannot read " + path);
+    png.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> buffer(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, buffer.data(), 0, nullptr))
+        throw std::runtime_error("cannot decode " + path);
+    img.width = static_cast<int>(png.width);
+    img.height = static_cast<int>(png.height);
+    img.pixels.resize(size_t(img.width) * img.height);
+    for (size_t i = 0; i < img.pixels.size(); ++i)
+        img.pixels[i] = uint32_t(buffer[i * 3]) << 16 | uint32_t(buffer[i * 3 + 1]) << 8 | buffer[i * 3 + 2];
+    return img;
+}
+
+int find_line(const std::vector<std::string>& trace, const std::string& line, int from) {
+    for (size_t i = static_cast<size_t>(from); i < trace.size(); ++i)
+        if (trace[i] == line) return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<std::string> lines_starting(const std::vector<std::string>& trace,
+                                        const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& l : trace)
+        if (l.starts_with(prefix)) out.push_back(l);
+    return out;
+}

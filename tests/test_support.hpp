@@ -1,0 +1,38 @@
+// Running boltramixen-replay from tests, and reading the pictures it writes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct replay_run {
+    int status = -1;
+    std::vector<std::string> trace;  // lines without their times
+    std::vector<uint32_t> times;     // the time of each trace line
+    std::string out;                 // standard output
+    std::string err;                 // standard error
+    std::string frame;               // path of the final picture, when asked for
+};
+
+// Runs the replay with the given key script and forced random values ("" for none).
+replay_run run_replay(const std::string& keys, const std::string& random = "",
+                      bool want_frame = false);
+
+// Runs any program with arguments; returns its exit status and what it wrote.
+int run_program(const std::vector<std::string>& argv, std::string& out, std::string& err);
+
+struct image {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // 0xRRGGBB
+    uint32_t at(int x, int y) const { return pixels[y * width + x]; }
+};
+image load_png(const std::string& path);
+
+// Index of the first trace line equal to line at or after from, or -1.
+int find_line(const std::vector<std::string>& trace, const std::string& line, int from = 0);
+// Trace lines that start with prefix.
+std::vector<std::string> lines_starting(const std::vector<std::string>& trace,
+                                        const std::string& prefix);
+
+// A fresh scratch directory for one test.
+std::string scratch_dir();
