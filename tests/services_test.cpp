@@ -1,0 +1,129 @@
+// The console and graphics services on the headless host, driven in-process.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/console.hpp"
+#include "platform/graphics.hpp"
+#include "platform/headless_backend.hpp"
+#include "platform/runtime.hpp"
+
+namespace {
+
+struct session {
+    explicit session(const std::string& keys, std::vector<uint16_t> forced = {}) {
+        std::string error;
+        host = std::make_unique<platform::headless_backend>(
+            *platform::parse_key_script(keys, error), "");
+        trace = std::tmpfile();
+        platform::start(*host, {trace, std::move(forced)});
+    }
+    ~session() { std::fclose(trace); }
+    std::string trace_text() {
+        std::fflush(trace);
+        std::rewind(trace);
+        std::string text;
+        for (int c; (c = std::fgetc(trace)) != EOF;) text.push_back(static_cast<char>(c));
+        return text;
+    }
+    std::unique_ptr<platform::headless_backend> host;
+    std::FILE* trace;
+};
+
+TEST(read_number_line, skips_blank_lines_and_drops_the_rest_of_the_line) {
+    session s("{Enter}  {Enter}  42{Enter}12 34{Enter}$FF{Enter}-$1{Enter}");
+    EXPECT_EQ(read_number_line(), 42);
+    EXPECT_EQ(read_number_line(), 12);
+    EXPECT_EQ(read_number_line(), 255);
+    EXPECT_EQ(read_number_line(), -1);
+    EXPECT_NE(s.trace_text().find("0 read_number_line 42\n"), std::string::npos);
+}
+
+TEST(read_number_line, ends_the_program_on_a_line_that_is_no_number) {
+    for (const char* keys : {"-{Enter}", "1a{Enter}", "2147483648{Enter}", "  x {Enter}"}) {
+        EXPECT_EXIT(
+            {
+                session s(keys);
+                read_number_line();
+            },
+            testing::ExitedWithCode(106), "")
+            << keys;
+    }
+}
+
+TEST(read_number_line, ctrl_break_ends_the_program_with_255) {
+    EXPECT_EXIT(
+        {
+            session s("4{Break}2{Enter}");
+            read_number_line();
+        },
+        testing::ExitedWithCode(255), "");
+}
+
+TEST(read_key, extended_keys_come_as_zero_then_the_scan_code) {
+    session s("{Up}{F10}a");
+    EXPECT_EQ(read_key(), 0);
+    EXPECT_EQ(read_key(), 72);
+    EXPECT_EQ(read_key(), 0);
+    EXPECT_EQ(read_key(), 68);
+    EXPECT_EQ(read_key(), 'a');
+}
+
+TEST(key_pressed, reports_a_key_without_taking_it) {
+    session s("ab");
+    EXPECT_TRUE(key_pressed());
+    EXPECT_TRUE(key_pressed());
+    EXPECT_EQ(read_key(), 'a');
+    EXPECT_EQ(read_key(), 'b');
+}
+
+TEST(delay, keys_typed_meanwhile_wait_in_order) {
+    session s("{wait 50}x{wait 500}y");
+    delay(100);
+    EXPECT_EQ(read_key(), 'x');
+    EXPECT_EQ(read_key(), 'y');  // the clock goes on to the key's arrival
+    EXPECT_EQ(s.trace_text(), "100 delay 100\n100 read_key \"x\"\n550 read_key \"y\"\n");
+}
+
+TEST(random, forced_values_first_then_uniform_within_range) {
+    session s("", {3, 0});
+    EXPECT_EQ(random(10), 3);
+    EXPECT_EQ(random(10), 0);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(random(1), 0);
+    bool seen_top = false, seen_bottom = false;
+    randomize();
+    for (int i = 0; i < 2000; ++i) {
+        uint16_t v = random(10);
+        ASSERT_LT(v, 10);
+        seen_top |= v == 9;
+        seen_bottom |= v == 0;
+    }
+    EXPECT_TRUE(seen_top && seen_bottom);
+}
+
+TEST(number_text, signed_decimal_without_padding) {
+    EXPECT_EQ(number_text(0), "0");
+    EXPECT_EQ(number_text(1250), "1250");
+    EXPECT_EQ(number_text(-50), "-50");
+    EXPECT_EQ(number_text(INT32_MIN), "-2147483648");
+}
+
+TEST(trace, quotes_texts_byte_by_byte) {
+    session s("");
+    int16_t driver = 0, mode = 0;
+    initgraph(driver, mode, "");
+    outtextxy(1, 2, "k\xA0rtya \"a\\b\"~");
+    EXPECT_EQ(s.trace_text(), "0 initgraph\n0 outtextxy 1 2 \"k\\xA0rtya \\x22a\\x5Cb\\x22~\"\n");
+}
+
+TEST(graphics, a_surface_never_opened_ends_the_program_with_status_1) {
+    EXPECT_EXIT(
+        {
+            session s("");
+            setbkcolor(2);
+        },
+        testing::ExitedWithCode(1), "^Graphics error: Graphics not initialized \\(use initgraph\\)\n$");
+}
+
+}  // namespace

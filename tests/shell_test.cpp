@@ -1,0 +1,151 @@
+// The program shell through the replay runner: title screen, jingle, main menu and its keys.
+#include <gtest/gtest.h>
+
+#include "test_support.hpp"
+
+namespace {
+
+// Everything one pass draws and plays before its key read.
+std::vector<std::string> title_and_menu() {
+    std::vector<std::string> t = {"initgraph", "setbkcolor 2"};
+    for (int i = 1; i <= 10; ++i) t.push_back("ellipse 200 120 0 270 100 " + std::to_string(10 * i));
+    t.insert(t.end(), {
+        "rectangle 200 120 400 400",
+        "rectangle 380 380 400 400",
+        "settextstyle 3 0 3",
+        "outtextxy 225 145 \"BOLTRAMIXEN\"",
+        "settextstyle 0 0 1",
+        "setcolor 4",
+        "rectangle 200 410 400 460",
+        "outtextxy 205 420 \"FIGYELEM! NE NYOMJ\"",
+        "outtextxy 205 430 \"ENTERT!A SZAM BEIRASA\"",
+        "outtextxy 205 440 \"UTAN A PROGRAM AUTO-\"",
+        "outtextxy 205 450 \"MATIKUSAN BELEP!!!\"",
+        "setcolor 15",
+    });
+    for (int j = 1; j <= 5; ++j)
+        t.insert(t.end(), {"sound " + std::to_string(100 * j), "delay 100", "no_sound"});
+    t.insert(t.end(), {
+        "settextstyle 1 0 2",
+        "outtextxy 225 220 \"1 : Bomber!\"",
+        "outtextxy 225 270 \"2 : Lotto!\"",
+        "outtextxy 225 320 \"3 : Kilepes\"",
+        "settextstyle 2 0 4",
+        "outtextxy 205 385 \"Ird be a megfelelo kodot!\"",
+    });
+    return t;
+}
+
+std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(shell, three_echoes_waits_a_second_closes_and_ends_with_0) {
+    auto run = run_replay("3");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.trace, concat(title_and_menu(), {"read_key \"3\"", "outtextxy 390 385 \"3\"",
+                                                   "delay 1000", "closegraph", "end_program 0"}));
+    // The jingle: five tones of 100 ms each; the menu waits at 500 ms, the end at 1500 ms.
+    std::vector<uint32_t> sound_times;
+    for (size_t i = 0; i < run.trace.size(); ++i)
+        if (run.trace[i].starts_with("sound ")) sound_times.push_back(run.times[i]);
+    EXPECT_EQ(sound_times, (std::vector<uint32_t>{0, 100, 200, 300, 400}));
+    EXPECT_EQ(run.times[find_line(run.trace, "read_key \"3\"")], 500u);
+    EXPECT_EQ(run.times.back(), 1500u);
+}
+
+TEST(shell, keys_that_are_no_choice_start_the_next_pass_at_once) {
+    for (const char* key : {"x", "0", "4", "9", " ", "{Enter}", "{Esc}"}) {
+        auto run = run_replay(std::string(key) + "3");
+        EXPECT_EQ(run.status, 0) << key;
+        auto first_pass = title_and_menu();
+        const size_t read = first_pass.size();
+        ASSERT_GT(run.trace.size(), read) << key;
+        EXPECT_TRUE(run.trace[read].starts_with("read_key ")) << key;
+        // No echo, no wait: the next line opens the surface again, at the same time.
+        EXPECT_EQ(run.trace[read + 1], "initgraph") << key;
+        EXPECT_EQ(run.times[read + 1], run.times[read]) << key;
+        EXPECT_EQ(lines_starting(run.trace, "outtextxy 390 385").size(), 1u) << key;
+    }
+}
+
+TEST(shell, an_extended_key_counts_as_two_menu_keys) {
+    auto run = run_replay("{F1}");  // 0, then scan code 59 (';')
+    EXPECT_EQ(run.status, 99);
+    EXPECT_EQ(lines_starting(run.trace, "read_key").size(), 2u);
+    EXPECT_EQ(lines_starting(run.trace, "read_key")[0], "read_key \"\\x00\"");
+    EXPECT_EQ(lines_starting(run.trace, "read_key")[1], "read_key \";\"");
+    EXPECT_EQ(lines_starting(run.trace, "initgraph").size(), 3u);
+    EXPECT_EQ(run.trace.back(), "out_of_keys");
+}
+
+TEST(shell, one_and_two_echo_their_digit_for_a_second_before_the_game) {
+    for (const char* key : {"1", "2"}) {
+        auto run = run_replay(key);
+        const int read = find_line(run.trace, std::string("read_key \"") + key + "\"");
+        ASSERT_GE(read, 0);
+        EXPECT_EQ(run.trace[read + 1], std::string("outtextxy 390 385 \"") + key + "\"");
+        EXPECT_EQ(run.trace[read + 2], "delay 1000");
+        EXPECT_EQ(run.times[read + 2], run.times[read] + 1000);
+    }
+}
+
+TEST(shell, running_out_of_keys_ends_the_replay_with_99) {
+    auto run = run_replay("", "", true);
+    EXPECT_EQ(run.status, 99);
+    EXPECT_EQ(run.trace, concat(title_and_menu(), {"out_of_keys"}));
+}
+
+TEST(shell, ctrl_break_at_the_menu_ends_with_255) {
+    auto run = run_replay("{Break}");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.trace.back(), "end_program 255");
+}
+
+TEST(shell, keys_arrive_at_their_scripted_times) {
+    auto run = run_replay("{wait 5000}3");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.times[find_line(run.trace, "read_key \"3\"")], 5000u);
+    EXPECT_EQ(run.times.back(), 6000u);
+}
+
+TEST(replay, rejects_malformed_arguments_with_status_2) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"{Foo}"}, {"{"}, {"--random", "x", "3"}, {"--random", "70000", "3"},
+          {"--bogus", "3"}, {"--trace"}, {}, {"3", "4"}}) {
+        std::vector<std::string> argv = {REPLAY_BINARY};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::string out, err;
+        EXPECT_EQ(run_program(argv, out, err), 2) << (args.empty() ? "" : args[0]);
+        EXPECT_NE(err.find("boltramixen-replay"), std::string::npos);
+    }
+}
+
+uint32_t rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+
+TEST(shell, title_screen_and_menu_as_shown) {
+    auto run = run_replay("", "", true);
+    image frame = load_png(run.frame);
+    ASSERT_EQ(frame.width, 640);
+    ASSERT_EQ(frame.height, 480);
+    const uint32_t green = rgb(0, 170, 0), white = rgb(255, 255, 255), red = rgb(170, 0, 0);
+    EXPECT_EQ(frame.at(5, 5), green);
+    EXPECT_EQ(frame.at(300, 120), white);   // the fan's widest arc ends at 0 degrees
+    EXPECT_EQ(frame.at(100, 120), white);
+    EXPECT_EQ(frame.at(200, 20), white);    // top of the tallest arc
+    EXPECT_EQ(frame.at(300, 300), green);   // inside the frame: the fan's open quarter
+    EXPECT_EQ(frame.at(400, 250), white);   // the frame's right side
+    EXPECT_EQ(frame.at(390, 380), white);   // the small square
+    EXPECT_EQ(frame.at(300, 410), red);     // the warning box
+    EXPECT_EQ(frame.at(200, 435), red);
+    int red_text = 0, white_title = 0;
+    for (int y = 411; y < 460; ++y)
+        for (int x = 201; x < 400; ++x) red_text += frame.at(x, y) == red;
+    for (int y = 140; y < 170; ++y)
+        for (int x = 226; x < 400; ++x) white_title += frame.at(x, y) == white;
+    EXPECT_GT(red_text, 200);
+    EXPECT_GT(white_title, 200);
+}
+
+}  // namespace
