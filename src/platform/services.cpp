@@ -114,6 +114,12 @@ void start(backend& host, run_options options) {
     s.host = &host;
     s.trace = options.trace;
     s.forced_random.assign(options.forced_random.begin(), options.forced_random.end());
+    s.keys.clear();
+    s.editor = line_editor{};
+    s.open = false;
+    s.picture.reset();
+    s.console.home();
+    s.changed = true;
 }
 
 void terminate(int status, std::string_view trace_event) {
