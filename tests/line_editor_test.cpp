@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/backend.hpp"
 #include "platform/key_script.hpp"
 #include "platform/line_editor.hpp"
 
@@ -32,6 +33,8 @@ struct editing_case {
     const char* keys;
     const char* line;
 };
+
+void PrintTo(const editing_case& c, std::ostream* os) { *os << c.keys; }
 
 class editing : public testing::TestWithParam<editing_case> {};
 
@@ -143,13 +146,17 @@ struct parse_case {
     int32_t value;
 };
 
+void PrintTo(const parse_case& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+
 class parsing : public testing::TestWithParam<parse_case> {};
 
 TEST_P(parsing, reads_the_number) {
     const parse_case& c = GetParam();
     auto r = parse_number(c.line);
     EXPECT_EQ(r.kind, c.kind) << '"' << c.line << '"';
-    if (c.kind == parse_kind::number) EXPECT_EQ(r.value, c.value) << '"' << c.line << '"';
+    if (c.kind == parse_kind::number) {
+        EXPECT_EQ(r.value, c.value) << '"' << c.line << '"';
+    }
 }
 
 constexpr auto number = parse_kind::number;

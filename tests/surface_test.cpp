@@ -72,8 +72,9 @@ TEST(bar, cross_hatch_pattern_is_white_on_colour_0_without_outline) {
     // Two diagonals: every white pixel continues down-right or down-left.
     for (int y = 100; y < 200; ++y)
         for (int x = 101; x < 150; ++x)
-            if (s.pixel(x, y) == 15)
+            if (s.pixel(x, y) == 15) {
                 EXPECT_TRUE(s.pixel(x + 1, y + 1) == 15 || s.pixel(x - 1, y + 1) == 15);
+            }
     // The pattern repeats every 8 pixels, aligned to the screen; the edges are not outlined.
     for (int y = 100; y <= 192; ++y)
         for (int x = 100; x <= 142; ++x) ASSERT_EQ(s.pixel(x, y), s.pixel(x + 8, y + 8));
