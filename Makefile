@@ -25,3 +25,14 @@ format:
 
 clean:
 	rm -rf $(BUILD)
+
+# ---- robustness and performance ----
+
+FUZZ_SECONDS ?= 600
+
+.PHONY: fuzz
+
+# The line editor fuzzer, long; what it finds stays in $(BUILD)/fuzz/long for the next run.
+fuzz: build
+	bash fuzz/run_fuzz.sh $(BUILD)/fuzz/line_editor_fuzz $(BUILD)/fuzz/long keep \
+	    -max_total_time=$(FUZZ_SECONDS)

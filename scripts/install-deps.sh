@@ -2,7 +2,7 @@
 # Installs, from Debian's archive, whatever the build and the tests need and the machine lacks.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev googletest
-          xvfb xdotool x11-apps)
+          xvfb xdotool x11-apps clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
