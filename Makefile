@@ -36,3 +36,22 @@ FUZZ_SECONDS ?= 600
 fuzz: build
 	bash fuzz/run_fuzz.sh $(BUILD)/fuzz/line_editor_fuzz $(BUILD)/fuzz/long keep \
 	    -max_total_time=$(FUZZ_SECONDS)
+
+# ---- installing and packaging ----
+
+PREFIX ?= /usr/local
+DESTDIR ?=
+
+.PHONY: install deb screenshots
+
+# The programs, desktop entry, icons and manual page under $(DESTDIR)$(PREFIX).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# $(BUILD)/boltramixen_VERSION_ARCH.deb
+deb: build
+	@bash packaging/make_deb.sh $(BUILD)
+
+# The README's pictures, drawn by the replay from scripted sessions.
+screenshots: build
+	@bash docs/screenshots/take.sh $(BUILD)/boltramixen-replay docs/screenshots

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# `make install` into a scratch DESTDIR with its own PREFIX: the two programs, the desktop
+# entry, the icons drawn from the title screen and the manual page land where a desktop and
+# man(1) look for them, and they are well-formed.
+#     install_e2e.sh GAME REPLAY
+set -euo pipefail
+game=$1
+replay=$2
+build=$(cd "$(dirname "$game")" && pwd)
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# The Makefile's own install target, without rebuilding what the tests are running on.
+prefix=/opt/boltramixen
+env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$repo" -o build -o configure -o deps install \
+    BUILD="$build" PREFIX="$prefix" DESTDIR="$scratch/dest" >"$scratch/install.log"
+root=$scratch/dest$prefix
+outside=$(find "$scratch/dest" -mindepth 1 ! -path "$scratch/dest/opt" ! -path "$root" \
+          ! -path "$root/*")
+[ -z "$outside" ] || fail "installed outside DESTDIR$prefix: $outside"
+
+# The programs: the built ones, runnable from where they landed.
+for pair in "boltramixen:$game" "boltramixen-replay:$replay"; do
+    name=${pair%%:*}
+    [ -x "$root/bin/$name" ] || { fail "no program bin/$name"; continue; }
+    cmp -s "$root/bin/$name" "${pair#*:}" || fail "bin/$name differs from the build's"
+done
+status=0
+"$root/bin/boltramixen-replay" --frame "$scratch/menu.png" -- "" >/dev/null || status=$?
+[ "$status" -eq 99 ] && [ -s "$scratch/menu.png" ] ||
+    fail "installed replay: status $status at the main menu, want 99 and a picture"
+
+# The desktop entry validates, starts an installed program and names an installed icon.
+desktop=$root/share/applications/boltramixen.desktop
+if [ -f "$desktop" ]; then
+    if ! out=$(desktop-file-validate "$desktop" 2>&1) || [ -n "$out" ]; then
+        fail "desktop-file-validate: $out"
+    fi
+    grep -qx 'Type=Application' "$desktop" || fail "desktop entry is no application"
+    grep -Eq '^Categories=(.*;)?Game;' "$desktop" || fail "desktop entry not in category Game"
+    exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+    [ -x "$root/bin/$exec_name" ] || fail "Exec=$exec_name is no installed program"
+    icon_name=$(sed -n 's/^Icon=//p' "$desktop")
+    [ "$icon_name" = boltramixen ] || fail "Icon=$icon_name, want boltramixen"
+else
+    fail "no share/applications/boltramixen.desktop"
+fi
+
+# The icons: square PNGs of their theme size, the title screen's green with its white lines.
+icons=$(cd "$root/share/icons/hicolor" 2>/dev/null && ls -d ./*x*/apps/boltramixen.png) ||
+    fail "no icons under share/icons/hicolor"
+for size in 48 64 256; do
+    grep -q "^./${size}x${size}/apps/" <<<"$icons" || fail "no ${size}x${size} icon"
+done
+if ! out=$(cd "$root/share/icons/hicolor" && python3 - "$repo/tools" $icons 2>&1 <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+from make_icon import read_png
+for path in sys.argv[2:]:
+    size = int(path.split("/")[1].split("x")[0])
+    width, height, rows = read_png(path)
+    if (width, height) != (size, size):
+        print(f"{path}: {width}x{height}")
+        continue
+    counts = {}
+    for row in rows:
+        for pixel in row:
+            counts[pixel] = counts.get(pixel, 0) + 1
+    commonest = max(counts, key=counts.get)
+    brightest = max(counts, key=sum)
+    # Averaging greys the thin white lines on green; they still show well above the green.
+    if commonest != (0x00, 0xAA, 0x00) or min(brightest) < 0x80:
+        print(f"{path}: mostly {commonest}, brightest {brightest}: not the title screen")
+EOF
+) || [ -n "$out" ]; then
+    fail "icons: $out"
+fi
+
+# The manual page: found as `man 6 boltramixen` and under the replay's name, rendered without
+# a warning, and documenting what a player and a tester need.
+man_dir=$root/share/man
+page=$man_dir/man6/boltramixen.6.gz
+if [ -f "$page" ]; then
+    zcat "$page" >"$scratch/page.6"
+    warnings=$(groff -man -Tutf8 -ww -z "$scratch/page.6" 2>&1) || true
+    [ -z "$warnings" ] || fail "groff warns about the page: $warnings"
+    if ! MANWIDTH=80 man -P cat --warnings -l "$page" >"$scratch/local.txt" 2>"$scratch/man.err" ||
+        [ -s "$scratch/man.err" ]; then
+        fail "man -l: $(cat "$scratch/man.err")"
+    fi
+    for name in boltramixen boltramixen-replay; do
+        MANWIDTH=80 man -P cat -M "$man_dir" 6 "$name" >"$scratch/$name.txt" 2>/dev/null ||
+            fail "man -M $man_dir 6 $name finds no page"
+        cmp -s "$scratch/$name.txt" "$scratch/local.txt" || fail "man 6 $name is another page"
+    done
+    text=$(tr -s ' \n' '  ' <"$scratch/local.txt")
+    grep -q 'BOLTRAMIXEN(6)' <<<"$text" || fail "page is not BOLTRAMIXEN(6)"
+    # Every option the replay's usage line names, and every exit status of both programs.
+    usage=$("$replay" 2>&1 >/dev/null | grep '^usage:') || true
+    options=$(grep -o -- '--[a-z]*' <<<"$usage") || fail "replay prints no usage line"
+    for word in $options BOLTRAMIXEN_TRACE KEYS '{Enter}' '{wait MS}' '{xHH}'; do
+        grep -qF -- "$word" <<<"$text" || fail "page does not mention $word"
+    done
+    section=$(sed -n '/^EXIT STATUS/,/^[A-Z]/p' "$scratch/local.txt")
+    for code in 0 1 106 255; do
+        grep -Eq "^ +$code +" <<<"$section" || fail "EXIT STATUS lacks $code"
+    done
+    section=$(sed -n '/^ *Exit status/,/^[A-Z]/p' "$scratch/local.txt")
+    for code in 99 2; do
+        grep -Eq "^ +$code +" <<<"$section" || fail "the replay's exit statuses lack $code"
+    done
+else
+    fail "no share/man/man6/boltramixen.6.gz"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "--- make install wrote:" >&2
+    (cd "$scratch/dest" && find . | sort) >&2
+    exit 1
+fi
+echo "install: programs, desktop entry, icons and manual page in place"
