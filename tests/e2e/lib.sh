@@ -1,0 +1,123 @@
+# Helpers of the end-to-end tests: an X server of their own, the game in it, screenshots.
+# Source after setting GAME and REPLAY. Everything started here is ended by the EXIT trap.
+
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/boltramixen-e2e.XXXXXX")
+STARTED_PIDS=()
+XVFB_PID=
+
+cleanup() {
+    local pid
+    for pid in "${STARTED_PIDS[@]}"; do
+        kill -TERM "$pid" 2>/dev/null
+    done
+    sleep 0.2
+    for pid in "${STARTED_PIDS[@]}"; do
+        kill -KILL "$pid" 2>/dev/null
+    done
+    [ -n "$XVFB_PID" ] && kill -TERM "$XVFB_PID" 2>/dev/null
+    if [ -n "$E2E_KEEP" ]; then
+        echo "files kept in $WORK"
+    else
+        rm -rf "$WORK"
+    fi
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+for tool in Xvfb xdotool xwd python3; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# start_xvfb WxH: an X server on a display number it picks itself; sets DISPLAY.
+start_xvfb() {
+    local number_file="$WORK/display" i
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$number_file" >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    for i in $(seq 100); do
+        [ -s "$number_file" ] && break
+        sleep 0.05
+    done
+    [ -s "$number_file" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    export DISPLAY=":$(head -n1 "$number_file")"
+}
+
+# start_game NAME [VAR=VALUE...]: the game in the background with its trace in NAME.trace and
+# its standard error in NAME.err; sets GAME_PID.
+start_game() {
+    local name=$1
+    shift
+    env BOLTRAMIXEN_TRACE="$WORK/$name.trace" "$@" "$GAME" >"$WORK/$name.out" 2>"$WORK/$name.err" &
+    GAME_PID=$!
+    STARTED_PIDS+=("$GAME_PID")
+}
+
+# wait_exit PID SECONDS: waits for the process to end; sets STATUS; fails on time-out.
+wait_exit() {
+    local pid=$1 deadline=$(($(now_ms) + $2 * 1000))
+    while kill -0 "$pid" 2>/dev/null; do
+        [ "$(now_ms)" -gt "$deadline" ] && fail "process $pid still running after $2 s"
+        sleep 0.02
+    done
+    wait "$pid"
+    STATUS=$?
+}
+
+# wait_line FILE TEXT SECONDS: waits until a line of FILE ends with TEXT.
+wait_line() {
+    local deadline=$(($(now_ms) + $3 * 1000))
+    until grep -qF -- "$2" "$1" 2>/dev/null; do
+        [ "$(now_ms)" -gt "$deadline" ] && fail "no line '$2' in $(basename "$1") after $3 s"
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended early: $(cat "$WORK"/*.err)"
+        sleep 0.02
+    done
+}
+
+# find_window PID: the id of the game's visible window; sets WINDOW.
+find_window() {
+    local i
+    WINDOW=
+    for i in $(seq 100); do
+        WINDOW=$(xdotool search --all --onlyvisible --pid "$1" --name '^BOLTRAMIXEN$' 2>/dev/null |
+            tail -n1)
+        [ -n "$WINDOW" ] && return 0
+        sleep 0.05
+    done
+    fail "no window named BOLTRAMIXEN for process $1"
+}
+
+# expect_picture FRAME.png NAME: the window shows the frame (scaled and centred); retries for a
+# few seconds while the program presents. The last screenshot is kept as NAME.png.
+expect_picture() {
+    local shot="$WORK/$2.xwd" i
+    for i in $(seq 40); do
+        if timeout 5 xwd -silent -id "$WINDOW" >"$shot" 2>/dev/null &&
+            python3 "$E2E_DIR/picture_check.py" "$shot" "$1" >"$WORK/$2.check"; then
+            cat "$WORK/$2.check"
+            return 0
+        fi
+        sleep 0.1
+    done
+    python3 "$E2E_DIR/picture_check.py" --save "$shot" "$WORK/$2.png" 2>/dev/null
+    fail "$2: window differs from the frame: $(cat "$WORK/$2.check" 2>/dev/null)"
+}
+
+# press KEY...: key presses as a person makes them, each released.
+press() {
+    xdotool key --delay 20 "$@" || fail "xdotool key $*"
+}
+
+without_times() { cut -d' ' -f2- "$1"; }
+
+# same_trace GAME_TRACE REPLAY_TRACE: equal apart from the times.
+same_trace() {
+    diff <(without_times "$1") <(without_times "$2") >"$WORK/trace.diff" ||
+        fail "traces differ ($(basename "$1") vs $(basename "$2")):
+$(head -n 20 "$WORK/trace.diff")"
+}

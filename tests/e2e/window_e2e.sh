@@ -1,0 +1,96 @@
+#!/bin/bash
+# The game in a real window under Xvfb: no display ends it with status 1; the main menu's
+# picture equals the replay's frame pixel for pixel; "3" ends it 1 s later with status 0 and
+# the same trace as the replay; Alt+Enter is not a key of the game; the picture follows the
+# window's size; window close and SIGTERM end it at once with status 0.
+#   window_e2e.sh GAME REPLAY
+GAME=$1
+REPLAY=$2
+source "$(dirname "$0")/lib.sh"
+export SDL_AUDIODRIVER=dummy
+menu_line='outtextxy 205 385 "Ird be a megfelelo kodot!"'
+message='Graphics error: Graphics not initialized (use initgraph)'
+
+# No display: no DISPLAY at all, or one nobody serves. SDL would fall back to its offscreen
+# driver, which shows nothing.
+dead=99
+while [ -e "/tmp/.X11-unix/X$dead" ] || [ -e "/tmp/.X$dead-lock" ]; do dead=$((dead + 1)); done
+for case in "unset" "dead"; do
+    if [ "$case" = unset ]; then
+        env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$GAME" >"$WORK/nodisplay.out" 2>"$WORK/nodisplay.err"
+    else
+        env -u WAYLAND_DISPLAY DISPLAY=":$dead" timeout 20 "$GAME" >"$WORK/nodisplay.out" 2>"$WORK/nodisplay.err"
+    fi
+    status=$?
+    [ "$status" -eq 1 ] || fail "display $case: status $status, want 1"
+    grep -qxF "$message" "$WORK/nodisplay.err" ||
+        fail "display $case: no '$message' on stderr: $(cat "$WORK/nodisplay.err")"
+done
+echo "ok: no display gives status 1 and the graphics error"
+
+"$REPLAY" --frame "$WORK/menu.png" "" >/dev/null 2>&1
+[ -s "$WORK/menu.png" ] || fail "the replay wrote no frame"
+"$REPLAY" --trace "$WORK/replay3.trace" 3 >/dev/null 2>&1 || fail "replay of \"3\" failed"
+
+start_xvfb 1024x768
+
+# The main menu as the replay draws it; "3" ends the program after the echo's second.
+start_game menu
+wait_line "$WORK/menu.trace" "$menu_line" 15
+find_window "$GAME_PID"
+expect_picture "$WORK/menu.png" menu
+pressed=$(now_ms)
+xdotool key 3 && xdotool keyup 3 || fail "xdotool key 3"
+wait_exit "$GAME_PID" 5
+elapsed=$(($(now_ms) - pressed))
+[ "$STATUS" -eq 0 ] || fail "after \"3\": status $STATUS, want 0"
+[ "$elapsed" -ge 950 ] && [ "$elapsed" -le 3000 ] ||
+    fail "after \"3\" the game ended in $elapsed ms, want 1000 to 3000"
+same_trace "$WORK/menu.trace" "$WORK/replay3.trace"
+echo "ok: main menu matches the frame; \"3\" ends with status 0 after $elapsed ms"
+
+# Alt+Enter switches full screen on and off and reaches the game as no key. Without a window
+# manager the X window keeps its size, so only the picture coming back is checked here.
+start_game sizes
+wait_line "$WORK/sizes.trace" "$menu_line" 15
+find_window "$GAME_PID"
+expect_picture "$WORK/menu.png" sizes-start
+press alt+Return
+sleep 0.3
+press alt+Return
+expect_picture "$WORK/menu.png" sizes-alt-enter
+# Bigger than the picture (scale 1, centred on black), then smaller (its middle shown).
+for size in "700 500" "641 481" "600 400"; do
+    xdotool windowsize "$WINDOW" $size || fail "xdotool windowsize $size"
+    expect_picture "$WORK/menu.png" "sizes-${size/ /x}"
+done
+grep -q "read_key" "$WORK/sizes.trace" && fail "Alt+Enter or resizing reached the game as a key"
+echo "ok: Alt+Enter is no key; the picture follows the window size"
+
+# A window manager's close button: status 0 at once, the trace ends with window_closed.
+python3 "$E2E_DIR/wm_close.py" "$WINDOW" || fail "could not send WM_DELETE_WINDOW"
+wait_exit "$GAME_PID" 2
+[ "$STATUS" -eq 0 ] || fail "window close: status $STATUS, want 0"
+[ "$(tail -n1 "$WORK/sizes.trace" | cut -d' ' -f2-)" = window_closed ] ||
+    fail "window close: trace ends with '$(tail -n1 "$WORK/sizes.trace")'"
+echo "ok: closing the window ends the game with status 0"
+
+# SIGTERM, here during the menu jingle: status 0 at once.
+start_game term
+wait_line "$WORK/term.trace" "sound 200" 15
+kill -TERM "$GAME_PID"
+wait_exit "$GAME_PID" 2
+[ "$STATUS" -eq 0 ] || fail "SIGTERM: status $STATUS, want 0"
+echo "ok: SIGTERM ends the game with status 0"
+
+# A driver that shows nothing is used when asked for by name: the game then runs.
+start_game offscreen SDL_VIDEODRIVER=offscreen
+wait_line "$WORK/offscreen.trace" "$menu_line" 15
+sleep 0.3
+kill -0 "$GAME_PID" 2>/dev/null || fail "SDL_VIDEODRIVER=offscreen: the game ended"
+kill -TERM "$GAME_PID"
+wait_exit "$GAME_PID" 2
+[ "$STATUS" -eq 0 ] || fail "SIGTERM (offscreen): status $STATUS, want 0"
+echo "ok: SDL_VIDEODRIVER=offscreen asked by name runs the game"
+
+echo "window_e2e: all passed"
