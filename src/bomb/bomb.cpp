@@ -87,33 +87,26 @@ void start_defusal() {
     outtextxy(200, 1, "Talald ki a bomba kodjat!");
 }
 
+// Draws a hint at the next hint line, sounds its tone for its time and counts the guess.
+void sound_hint(std::string_view text, uint16_t hertz, uint16_t milliseconds) {
+    outtextxy(25, message_y, text);
+    sound(hertz);
+    delay(milliseconds);
+    no_sound();
+    count_attempt();
+}
+
 // Reads, checks and judges one guess, with its hint lines, tone and money.
 void play_guess() {
     guess = static_cast<uint8_t>(read_number_line());
     check_guess_range();
-    if (guess < secret_code) {
-        outtextxy(25, message_y, "Nagyobbat!");
-        sound(200);
-        delay(200);
-        no_sound();
-        count_attempt();
-        charge_wrong_guess();
-        advance_message_y();
-    } else if (guess > secret_code) {
-        outtextxy(25, message_y, "Kisebbet!");
-        sound(200);
-        delay(200);
-        no_sound();
-        count_attempt();
-        charge_wrong_guess();
-        advance_message_y();
-    } else {
-        outtextxy(25, message_y, "Megvan, a bomba hatastalanitva!");
-        sound(1000);
-        delay(400);
-        no_sound();
-        count_attempt();
+    if (guess == secret_code) {
+        sound_hint("Megvan, a bomba hatastalanitva!", 1000, 400);
         reward_defusal();
+    } else {
+        sound_hint(guess < secret_code ? "Nagyobbat!" : "Kisebbet!", 200, 200);
+        charge_wrong_guess();
+        advance_message_y();
     }
     advance_message_y();
     const int distance = std::abs(secret_code - guess);
