@@ -69,7 +69,7 @@ wait_exit() {
     STATUS=$?
 }
 
-# wait_line FILE TEXT SECONDS: waits until a line of FILE ends with TEXT.
+# wait_line FILE TEXT SECONDS: waits until a line of FILE holds TEXT.
 wait_line() {
     local deadline=$(($(now_ms) + $3 * 1000))
     until grep -qF -- "$2" "$1" 2>/dev/null; do
@@ -78,6 +78,19 @@ wait_line() {
         sleep 0.02
     done
 }
+
+# wait_count FILE TEXT N SECONDS: waits until N lines of FILE hold TEXT.
+wait_count() {
+    local deadline=$(($(now_ms) + $4 * 1000))
+    until [ "$(grep -cF -- "$2" "$1" 2>/dev/null)" -ge "$3" ]; do
+        [ "$(now_ms)" -gt "$deadline" ] && fail "fewer than $3 lines '$2' in $(basename "$1") after $4 s"
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended early: $(cat "$WORK"/*.err)"
+        sleep 0.01
+    done
+}
+
+# cpu_ticks PID: user and system time the process has used, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
 # find_window PID: the id of the game's visible window; sets WINDOW.
 find_window() {

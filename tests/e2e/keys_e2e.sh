@@ -1,0 +1,49 @@
+#!/bin/bash
+# Real key presses reach the game as a PC keyboard's bytes: typed at the main menu, every key
+# makes one pass of the menu, and the game's trace must equal the replay's for the same keys.
+# Keys typed during the menu jingle wait in order. Ctrl+Pause is Ctrl-Break (status 255).
+#   keys_e2e.sh GAME REPLAY
+GAME=$1
+REPLAY=$2
+source "$(dirname "$0")/lib.sh"
+export SDL_AUDIODRIVER=dummy
+menu_line='outtextxy 205 385 "Ird be a megfelelo kodot!"'
+
+# X key name, then the replay's name for what the game must read ("-": nothing at all).
+keys=(
+    F1 "{F1}" F10 "{F10}" Home "{Home}" Up "{Up}" Prior "{PgUp}" Left "{Left}"
+    Right "{Right}" End "{End}" Down "{Down}" Next "{PgDn}" Insert "{Ins}" Delete "{Del}"
+    KP_Home "{Home}" KP_Delete "{Del}"
+    Return "{Enter}" KP_Enter "{Enter}" Escape "{Esc}" BackSpace "{Bksp}" Tab "{Tab}"
+    ctrl+a "{Ctrl-A}" ctrl+z "{Ctrl-Z}" ctrl+c "{Ctrl-C}"
+    e e shift+w W space " " adiaeresis "{x84}" eacute "{x82}" odoubleacute -
+)
+x_keys=()
+script=""
+for ((i = 0; i < ${#keys[@]}; i += 2)); do
+    x_keys+=("${keys[i]}")
+    [ "${keys[i + 1]}" = - ] || script+="${keys[i + 1]}"
+done
+
+start_xvfb 1024x768
+
+start_game keys
+wait_line "$WORK/keys.trace" "$menu_line" 15
+press "${x_keys[@]}" 3
+wait_exit "$GAME_PID" 60
+[ "$STATUS" -eq 0 ] || fail "after the keys and \"3\": status $STATUS, want 0"
+"$REPLAY" --trace "$WORK/keys-replay.trace" "${script}3" >/dev/null 2>&1 ||
+    fail "replay of the keys failed"
+same_trace "$WORK/keys.trace" "$WORK/keys-replay.trace"
+echo "ok: $(grep -c read_key "$WORK/keys.trace") key bytes read as the replay reads them"
+
+start_game break
+wait_line "$WORK/break.trace" "$menu_line" 15
+press ctrl+Pause
+wait_exit "$GAME_PID" 5
+[ "$STATUS" -eq 255 ] || fail "Ctrl+Pause: status $STATUS, want 255"
+"$REPLAY" --trace "$WORK/break-replay.trace" "{Break}" >/dev/null 2>&1
+same_trace "$WORK/break.trace" "$WORK/break-replay.trace"
+echo "ok: Ctrl+Pause is Ctrl-Break"
+
+echo "keys_e2e: all passed"
