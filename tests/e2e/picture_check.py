@@ -12,33 +12,40 @@ import sys
 import zlib
 
 
-def read_xwd(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    if len(data) < 100:
-        raise ValueError("short XWD file")
-    fields = struct.unpack(">25I", data[:100])
-    header_size = fields[0]
-    width, height = fields[4], fields[5]
-    byte_order = fields[7]  # 0: least significant byte first
-    bits_per_pixel, bytes_per_line = fields[11], fields[12]
-    masks = fields[14:17]
-    colours = fields[19]
-    if bits_per_pixel not in (24, 32):
-        raise ValueError(f"unsupported XWD depth {bits_per_pixel}")
-    start = header_size + 12 * colours
-    step = bits_per_pixel // 8
-    order = "little" if byte_order == 0 else "big"
-    shifts = [(m & -m).bit_length() - 1 for m in masks]
-    rows = []
-    for y in range(height):
-        line = data[start + y * bytes_per_line : start + (y + 1) * bytes_per_line]
-        row = []
-        for x in range(width):
-            value = int.from_bytes(line[x * step : (x + 1) * step], order)
-            row.append(tuple((value & m) >> s for m, s in zip(masks, shifts)))
-        rows.append(row)
-    return width, height, rows
+class Xwd:
+    """A ZPixmap XWD image: rows of raw pixel bytes and the pixel format."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            data = f.read()
+        if len(data) < 100:
+            raise ValueError("short XWD file")
+        fields = struct.unpack(">25I", data[:100])
+        header_size = fields[0]
+        self.width, self.height = fields[4], fields[5]
+        self.order = "little" if fields[7] == 0 else "big"
+        bits_per_pixel, bytes_per_line = fields[11], fields[12]
+        self.masks = fields[14:17]
+        if bits_per_pixel not in (24, 32):
+            raise ValueError(f"unsupported XWD depth {bits_per_pixel}")
+        self.step = bits_per_pixel // 8
+        self.shifts = [(m & -m).bit_length() - 1 for m in self.masks]
+        start = header_size + 12 * fields[19]
+        self.rows = [data[start + y * bytes_per_line:start + y * bytes_per_line +
+                          self.width * self.step] for y in range(self.height)]
+
+    def encode(self, rgb):
+        value = 0
+        for c, m, s in zip(rgb, self.masks, self.shifts):
+            value |= (c << s) & m
+        return value.to_bytes(self.step, self.order)
+
+    def pixel(self, x, y):
+        value = int.from_bytes(self.rows[y][x * self.step:(x + 1) * self.step], self.order)
+        return tuple((value & m) >> s for m, s in zip(self.masks, self.shifts))
+
+    def decoded_rows(self):
+        return [[self.pixel(x, y) for x in range(self.width)] for y in range(self.height)]
 
 
 def read_png(path):
@@ -108,25 +115,43 @@ def write_png(path, width, height, rows):
 
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == "--save":
-        write_png(sys.argv[3], *read_xwd(sys.argv[2]))
+        shot = Xwd(sys.argv[2])
+        write_png(sys.argv[3], shot.width, shot.height, shot.decoded_rows())
         return 0
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
-    width, height, shot = read_xwd(sys.argv[1])
+    shot = Xwd(sys.argv[1])
+    width, height = shot.width, shot.height
     frame_width, frame_height, frame = read_png(sys.argv[2])
     scale = max(1, min(width // frame_width, height // frame_height))
     left = (width - frame_width * scale) // 2
     top = (height - frame_height * scale) // 2
+    black = shot.encode((0, 0, 0))
+    codes, wanted = {}, {}
     for y in range(height):
+        fy = (y - top) // scale
+        if fy in wanted:
+            want = wanted[fy]
+        elif 0 <= fy < frame_height:
+            line = []
+            for x in range(width):
+                fx = (x - left) // scale
+                rgb = frame[fy][fx] if 0 <= fx < frame_width else (0, 0, 0)
+                line.append(codes.setdefault(rgb, shot.encode(rgb)))
+            want = wanted[fy] = b"".join(line)
+        else:
+            want = wanted[fy] = black * width
+        if shot.rows[y] == want:
+            continue
         for x in range(width):
-            fx, fy = (x - left) // scale, (y - top) // scale
-            inside = x >= left and y >= top and fx < frame_width and fy < frame_height
-            want = frame[fy][fx] if inside else (0, 0, 0)
-            if shot[y][x] != want:
+            fx = (x - left) // scale
+            inside = 0 <= fx < frame_width and 0 <= fy < frame_height
+            expected = frame[fy][fx] if inside else (0, 0, 0)
+            if shot.pixel(x, y) != expected:
                 where = f"frame pixel ({fx}, {fy})" if inside else "border"
                 print(f"window {width}x{height} (scale {scale}, offset {left},{top}): pixel "
-                      f"({x}, {y}) is {shot[y][x]}, want {want} ({where})")
+                      f"({x}, {y}) is {shot.pixel(x, y)}, want {expected} ({where})")
                 return 1
     print(f"window {width}x{height} matches the frame at scale {scale}, offset {left},{top}")
     return 0
