@@ -75,12 +75,14 @@ wait_exit "$GAME_PID" 2
     fail "window close: trace ends with '$(tail -n1 "$WORK/sizes.trace")'"
 echo "ok: closing the window ends the game with status 0"
 
-# SIGTERM, here during the menu jingle: status 0 at once.
-start_game term
-wait_line "$WORK/term.trace" "sound 200" 15
-kill -TERM "$GAME_PID"
-wait_exit "$GAME_PID" 2
-[ "$STATUS" -eq 0 ] || fail "SIGTERM: status $STATUS, want 0"
+# SIGTERM during the menu jingle (a delay) and while the menu waits for a key: status 0 at once.
+for point in "sound 200" "$menu_line"; do
+    start_game term
+    wait_line "$WORK/term.trace" "$point" 15
+    kill -TERM "$GAME_PID"
+    wait_exit "$GAME_PID" 2
+    [ "$STATUS" -eq 0 ] || fail "SIGTERM after '$point': status $STATUS, want 0"
+done
 echo "ok: SIGTERM ends the game with status 0"
 
 # A driver that shows nothing is used when asked for by name: the game then runs.
