@@ -17,46 +17,8 @@ const std::string range_error = "outtextxy 220 170 \"ERROR: Rossz szam, usson uj
 const std::string no_money = "outtextxy 220 130 \"Sajnos nincs tobb  penzed a hatastalanitashoz\"";
 const std::string question = "outtextxy 220 160 \"Akarsz meg jatszani?(1=igen/2=nem)\"";
 
-lines title_screen() {
-    lines t = {"initgraph", "setbkcolor 2"};
-    for (int i = 1; i <= 10; ++i)
-        t.push_back("ellipse 200 120 0 270 100 " + std::to_string(10 * i));
-    t.insert(t.end(), {
-                          "rectangle 200 120 400 400",
-                          "rectangle 380 380 400 400",
-                          "settextstyle 3 0 3",
-                          "outtextxy 225 145 \"BOLTRAMIXEN\"",
-                          "settextstyle 0 0 1",
-                          "setcolor 4",
-                          "rectangle 200 410 400 460",
-                          "outtextxy 205 420 \"FIGYELEM! NE NYOMJ\"",
-                          "outtextxy 205 430 \"ENTERT!A SZAM BEIRASA\"",
-                          "outtextxy 205 440 \"UTAN A PROGRAM AUTO-\"",
-                          "outtextxy 205 450 \"MATIKUSAN BELEP!!!\"",
-                          "setcolor 15",
-                      });
-    return t;
-}
-
-lines main_menu() {
-    lines t;
-    for (int j = 1; j <= 5; ++j)
-        t.insert(t.end(), {"sound " + std::to_string(100 * j), "delay 100", "no_sound"});
-    t.insert(t.end(), {
-                          "settextstyle 1 0 2",
-                          "outtextxy 225 220 \"1 : Bomber!\"",
-                          "outtextxy 225 270 \"2 : Lotto!\"",
-                          "outtextxy 225 320 \"3 : Kilepes\"",
-                          "settextstyle 2 0 4",
-                          "outtextxy 205 385 \"Ird be a megfelelo kodot!\"",
-                      });
-    return t;
-}
-
-lines concat(lines a, const lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+lines title_screen() { return title_screen_trace(); }
+lines main_menu() { return main_menu_trace(); }
 
 // Typed guess lines, each ended with Enter.
 std::string typed(const std::vector<int>& numbers) {

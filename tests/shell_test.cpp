@@ -6,40 +6,7 @@
 namespace {
 
 // Everything one pass draws and plays before its key read.
-std::vector<std::string> title_and_menu() {
-    std::vector<std::string> t = {"initgraph", "setbkcolor 2"};
-    for (int i = 1; i <= 10; ++i) t.push_back("ellipse 200 120 0 270 100 " + std::to_string(10 * i));
-    t.insert(t.end(), {
-        "rectangle 200 120 400 400",
-        "rectangle 380 380 400 400",
-        "settextstyle 3 0 3",
-        "outtextxy 225 145 \"BOLTRAMIXEN\"",
-        "settextstyle 0 0 1",
-        "setcolor 4",
-        "rectangle 200 410 400 460",
-        "outtextxy 205 420 \"FIGYELEM! NE NYOMJ\"",
-        "outtextxy 205 430 \"ENTERT!A SZAM BEIRASA\"",
-        "outtextxy 205 440 \"UTAN A PROGRAM AUTO-\"",
-        "outtextxy 205 450 \"MATIKUSAN BELEP!!!\"",
-        "setcolor 15",
-    });
-    for (int j = 1; j <= 5; ++j)
-        t.insert(t.end(), {"sound " + std::to_string(100 * j), "delay 100", "no_sound"});
-    t.insert(t.end(), {
-        "settextstyle 1 0 2",
-        "outtextxy 225 220 \"1 : Bomber!\"",
-        "outtextxy 225 270 \"2 : Lotto!\"",
-        "outtextxy 225 320 \"3 : Kilepes\"",
-        "settextstyle 2 0 4",
-        "outtextxy 205 385 \"Ird be a megfelelo kodot!\"",
-    });
-    return t;
-}
-
-std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+std::vector<std::string> title_and_menu() { return concat(title_screen_trace(), main_menu_trace()); }
 
 TEST(shell, three_echoes_waits_a_second_closes_and_ends_with_0) {
     auto run = run_replay("3");

@@ -34,5 +34,11 @@ int find_line(const std::vector<std::string>& trace, const std::string& line, in
 std::vector<std::string> lines_starting(const std::vector<std::string>& trace,
                                         const std::string& prefix);
 
+// The trace lines of one title screen, and of the main menu drawn over it.
+std::vector<std::string> title_screen_trace();
+std::vector<std::string> main_menu_trace();
+// a followed by b.
+std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b);
+
 // A fresh scratch directory for one test.
 std::string scratch_dir();
