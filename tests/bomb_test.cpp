@@ -17,8 +17,12 @@ const std::string range_error = "outtextxy 220 170 \"ERROR: Rossz szam, usson uj
 const std::string no_money = "outtextxy 220 130 \"Sajnos nincs tobb  penzed a hatastalanitashoz\"";
 const std::string question = "outtextxy 220 160 \"Akarsz meg jatszani?(1=igen/2=nem)\"";
 
-lines title_screen() { return title_screen_trace(); }
-lines main_menu() { return main_menu_trace(); }
+lines title_screen() {
+    return title_screen_trace();
+}
+lines main_menu() {
+    return main_menu_trace();
+}
 
 // Typed guess lines, each ended with Enter.
 std::string typed(const std::vector<int>& numbers) {

@@ -1,11 +1,12 @@
 // The built-in fonts: the screens' texts fit where they stand, the small font's lines keep
 // apart, the extra and missing characters of the stroked fonts, and the code page 437 bitmaps.
+#include "platform/fonts.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "platform/fonts.hpp"
 #include "platform/surface.hpp"
 
 namespace {
@@ -121,9 +122,7 @@ TEST(small_font, the_stem_of_an_exclamation_mark_stands_apart_from_its_dot) {
 }
 
 TEST(small_font, accented_letters_are_their_base_letter_with_a_mark_above) {
-    const struct {
-        char accented, base;
-    } letters[] = {{'\xA0', 'a'}, {'\x82', 'e'}, {'\x94', 'o'}};
+    const struct { char accented, base; } letters[] = {{'\xA0', 'a'}, {'\x82', 'e'}, {'\x94', 'o'}};
     for (const auto& l : letters) {
         SCOPED_TRACE(std::string("base ") + l.base);
         surface with_mark, plain;
@@ -160,7 +159,8 @@ TEST(stroked_fonts, each_font_has_printable_ascii_and_the_small_one_three_accent
         for (int byte = 0; byte < 256; ++byte) {
             bool ascii = byte >= 32 && byte <= 126;
             bool accent = font == small && (byte == 0xA0 || byte == 0x82 || byte == 0x94);
-            EXPECT_EQ(f.glyphs[byte].present, ascii || accent) << "font " << font << " byte " << byte;
+            EXPECT_EQ(f.glyphs[byte].present, ascii || accent)
+                << "font " << font << " byte " << byte;
             if (f.glyphs[byte].present) {
                 EXPECT_GT(f.glyphs[byte].advance, 0);
             }

@@ -1,11 +1,12 @@
 // The typed-number line: editing keys, echo on the console window, and the number parser.
+#include "platform/line_editor.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/backend.hpp"
 #include "platform/key_script.hpp"
-#include "platform/line_editor.hpp"
 
 namespace {
 
@@ -34,7 +35,9 @@ struct editing_case {
     const char* line;
 };
 
-void PrintTo(const editing_case& c, std::ostream* os) { *os << c.keys; }
+void PrintTo(const editing_case& c, std::ostream* os) {
+    *os << c.keys;
+}
 
 class editing : public testing::TestWithParam<editing_case> {};
 
@@ -146,7 +149,9 @@ struct parse_case {
     int32_t value;
 };
 
-void PrintTo(const parse_case& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+void PrintTo(const parse_case& c, std::ostream* os) {
+    *os << '"' << c.line << '"';
+}
 
 class parsing : public testing::TestWithParam<parse_case> {};
 
@@ -165,26 +170,26 @@ constexpr auto invalid = parse_kind::invalid;
 
 INSTANTIATE_TEST_SUITE_P(
     lines, parsing,
-    testing::Values(
-        parse_case{"42", number, 42}, parse_case{"  42", number, 42},
-        parse_case{"\t 42  ", number, 42}, parse_case{"12 34", number, 12},
-        parse_case{"12 junk", number, 12}, parse_case{"+7", number, 7},
-        parse_case{"-0", number, 0}, parse_case{"-200", number, -200},
-        parse_case{"007", number, 7}, parse_case{"2147483647", number, 2147483647},
-        parse_case{"-2147483648", number, INT32_MIN}, parse_case{"$FF", number, 255},
-        parse_case{"$ff", number, 255}, parse_case{"$7fffFFFF", number, INT32_MAX},
-        parse_case{"$FFFFFFFF", number, -1}, parse_case{"-$1", number, -1},
-        parse_case{"+$10", number, 16}, parse_case{"$000000001", number, 1},
-        // Only the first 32 characters of the run are the number.
-        parse_case{"00000000000000000000000000000000123", number, 0},
-        parse_case{"", blank, 0}, parse_case{"   ", blank, 0}, parse_case{"\t", blank, 0},
-        parse_case{"2147483648", invalid, 0}, parse_case{"-2147483649", invalid, 0},
-        parse_case{"99999999999", invalid, 0}, parse_case{"-", invalid, 0},
-        parse_case{"+", invalid, 0}, parse_case{"1a", invalid, 0}, parse_case{"a1", invalid, 0},
-        parse_case{"$", invalid, 0}, parse_case{"-$", invalid, 0},
-        parse_case{"$123456789", invalid, 0}, parse_case{"$FG", invalid, 0},
-        parse_case{"--1", invalid, 0}, parse_case{"1-", invalid, 0},
-        parse_case{"\x82", invalid, 0}));
+    testing::Values(parse_case{"42", number, 42}, parse_case{"  42", number, 42},
+                    parse_case{"\t 42  ", number, 42}, parse_case{"12 34", number, 12},
+                    parse_case{"12 junk", number, 12}, parse_case{"+7", number, 7},
+                    parse_case{"-0", number, 0}, parse_case{"-200", number, -200},
+                    parse_case{"007", number, 7}, parse_case{"2147483647", number, 2147483647},
+                    parse_case{"-2147483648", number, INT32_MIN}, parse_case{"$FF", number, 255},
+                    parse_case{"$ff", number, 255}, parse_case{"$7fffFFFF", number, INT32_MAX},
+                    parse_case{"$FFFFFFFF", number, -1}, parse_case{"-$1", number, -1},
+                    parse_case{"+$10", number, 16}, parse_case{"$000000001", number, 1},
+                    // Only the first 32 characters of the run are the number.
+                    parse_case{"00000000000000000000000000000000123", number, 0},
+                    parse_case{"", blank, 0}, parse_case{"   ", blank, 0},
+                    parse_case{"\t", blank, 0}, parse_case{"2147483648", invalid, 0},
+                    parse_case{"-2147483649", invalid, 0}, parse_case{"99999999999", invalid, 0},
+                    parse_case{"-", invalid, 0}, parse_case{"+", invalid, 0},
+                    parse_case{"1a", invalid, 0}, parse_case{"a1", invalid, 0},
+                    parse_case{"$", invalid, 0}, parse_case{"-$", invalid, 0},
+                    parse_case{"$123456789", invalid, 0}, parse_case{"$FG", invalid, 0},
+                    parse_case{"--1", invalid, 0}, parse_case{"1-", invalid, 0},
+                    parse_case{"\x82", invalid, 0}));
 
 TEST(key_script, names_and_bytes) {
     std::string error;

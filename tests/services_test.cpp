@@ -123,7 +123,8 @@ TEST(graphics, a_surface_never_opened_ends_the_program_with_status_1) {
             session s("");
             setbkcolor(2);
         },
-        testing::ExitedWithCode(1), "^Graphics error: Graphics not initialized \\(use initgraph\\)\n$");
+        testing::ExitedWithCode(1),
+        "^Graphics error: Graphics not initialized \\(use initgraph\\)\n$");
 }
 
 }  // namespace

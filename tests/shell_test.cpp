@@ -6,7 +6,9 @@
 namespace {
 
 // Everything one pass draws and plays before its key read.
-std::vector<std::string> title_and_menu() { return concat(title_screen_trace(), main_menu_trace()); }
+std::vector<std::string> title_and_menu() {
+    return concat(title_screen_trace(), main_menu_trace());
+}
 
 TEST(shell, three_echoes_waits_a_second_closes_and_ends_with_0) {
     auto run = run_replay("3");
@@ -78,9 +80,14 @@ TEST(shell, keys_arrive_at_their_scripted_times) {
 }
 
 TEST(replay, rejects_malformed_arguments_with_status_2) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"{Foo}"}, {"{"}, {"--random", "x", "3"}, {"--random", "70000", "3"},
-          {"--bogus", "3"}, {"--trace"}, {}, {"3", "4"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"{Foo}"},
+                                                 {"{"},
+                                                 {"--random", "x", "3"},
+                                                 {"--random", "70000", "3"},
+                                                 {"--bogus", "3"},
+                                                 {"--trace"},
+                                                 {},
+                                                 {"3", "4"}}) {
         std::vector<std::string> argv = {REPLAY_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
         std::string out, err;
@@ -89,7 +96,9 @@ TEST(replay, rejects_malformed_arguments_with_status_2) {
     }
 }
 
-uint32_t rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+uint32_t rgb(int r, int g, int b) {
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
 
 TEST(shell, title_screen_and_menu_as_shown) {
     auto run = run_replay("", "", true);
@@ -98,13 +107,13 @@ TEST(shell, title_screen_and_menu_as_shown) {
     ASSERT_EQ(frame.height, 480);
     const uint32_t green = rgb(0, 170, 0), white = rgb(255, 255, 255), red = rgb(170, 0, 0);
     EXPECT_EQ(frame.at(5, 5), green);
-    EXPECT_EQ(frame.at(300, 120), white);   // the fan's widest arc ends at 0 degrees
+    EXPECT_EQ(frame.at(300, 120), white);  // the fan's widest arc ends at 0 degrees
     EXPECT_EQ(frame.at(100, 120), white);
-    EXPECT_EQ(frame.at(200, 20), white);    // top of the tallest arc
-    EXPECT_EQ(frame.at(300, 300), green);   // inside the frame: the fan's open quarter
-    EXPECT_EQ(frame.at(400, 250), white);   // the frame's right side
-    EXPECT_EQ(frame.at(390, 380), white);   // the small square
-    EXPECT_EQ(frame.at(300, 410), red);     // the warning box
+    EXPECT_EQ(frame.at(200, 20), white);   // top of the tallest arc
+    EXPECT_EQ(frame.at(300, 300), green);  // inside the frame: the fan's open quarter
+    EXPECT_EQ(frame.at(400, 250), white);  // the frame's right side
+    EXPECT_EQ(frame.at(390, 380), white);  // the small square
+    EXPECT_EQ(frame.at(300, 410), red);    // the warning box
     EXPECT_EQ(frame.at(200, 435), red);
     int red_text = 0, white_title = 0;
     for (int y = 411; y < 460; ++y)

@@ -1,7 +1,7 @@
 // Drawing primitives of the picture: arcs, rectangles, patterned bars, text, clipping, palette.
-#include <gtest/gtest.h>
-
 #include "platform/surface.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -184,11 +184,11 @@ TEST(reset, brings_back_a_black_screen_and_the_default_state) {
     s.reset();
     EXPECT_EQ(s.pixel(3, 3), 0);
     EXPECT_EQ(s.bkcolor(), 0);
-    s.bar(0, 0, 7, 7);                       // solid fill in colour 15
+    s.bar(0, 0, 7, 7);  // solid fill in colour 15
     EXPECT_EQ(count_colour(s, 0, 0, 7, 7, 15), 64);
-    s.line(20, 20, 30, 20);                  // drawing colour 15
+    s.line(20, 20, 30, 20);  // drawing colour 15
     EXPECT_EQ(s.pixel(25, 20), 15);
-    auto ink = s.text_ink(100, 100, "A");    // 8x8 font at size 1
+    auto ink = s.text_ink(100, 100, "A");  // 8x8 font at size 1
     EXPECT_LE(ink.x2 - ink.x1, 7);
     EXPECT_LE(ink.y2 - ink.y1, 7);
 }

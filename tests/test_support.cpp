@@ -38,8 +38,10 @@ int run_program(const std::vector<std::string>& argv, std::string& out, std::str
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -92,7 +94,8 @@ image load_png(const std::string& path) {
     img.height = static_cast<int>(png.height);
     img.pixels.resize(size_t(img.width) * img.height);
     for (size_t i = 0; i < img.pixels.size(); ++i)
-        img.pixels[i] = uint32_t(buffer[i * 3]) << 16 | uint32_t(buffer[i * 3 + 1]) << 8 | buffer[i * 3 + 2];
+        img.pixels[i] =
+            uint32_t(buffer[i * 3]) << 16 | uint32_t(buffer[i * 3 + 1]) << 8 | buffer[i * 3 + 2];
     return img;
 }
 
@@ -112,7 +115,8 @@ std::vector<std::string> lines_starting(const std::vector<std::string>& trace,
 
 std::vector<std::string> title_screen_trace() {
     std::vector<std::string> t = {"initgraph", "setbkcolor 2"};
-    for (int i = 1; i <= 10; ++i) t.push_back("ellipse 200 120 0 270 100 " + std::to_string(10 * i));
+    for (int i = 1; i <= 10; ++i)
+        t.push_back("ellipse 200 120 0 270 100 " + std::to_string(10 * i));
     t.insert(t.end(), {
                           "rectangle 200 120 400 400",
                           "rectangle 380 380 400 400",

@@ -29,7 +29,8 @@ std::vector<uint16_t> parse_random_list(std::string_view list) {
     size_t pos = 0;
     for (;;) {
         size_t comma = list.find(',', pos);
-        std::string_view item = list.substr(pos, comma == std::string_view::npos ? list.npos : comma - pos);
+        std::string_view item =
+            list.substr(pos, comma == std::string_view::npos ? list.npos : comma - pos);
         uint16_t value = 0;
         auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), value);
         if (item.empty() || ec != std::errc() || end != item.data() + item.size())

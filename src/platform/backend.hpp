@@ -15,7 +15,7 @@ using key_queue = std::deque<int>;
 constexpr int break_key = -1;  // Ctrl-Break
 
 class backend {
-public:
+  public:
     virtual ~backend() = default;
 
     // Milliseconds since start, for the trace.

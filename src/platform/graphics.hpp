@@ -26,9 +26,9 @@ void setfillstyle(int16_t pattern, int16_t color);
 // Filled with the fill pattern and colour, no outline.
 void bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
-constexpr int16_t default_font = 0;   // 8x8 bitmap, scaled by its size
-constexpr int16_t triplex_font = 1;   // stroked serif
-constexpr int16_t small_font = 2;     // stroked light face
+constexpr int16_t default_font = 0;  // 8x8 bitmap, scaled by its size
+constexpr int16_t triplex_font = 1;  // stroked serif
+constexpr int16_t small_font = 2;    // stroked light face
 constexpr int16_t sans_serif_font = 3;
 constexpr int16_t horiz_dir = 0;
 void settextstyle(int16_t font, int16_t direction, int16_t size);

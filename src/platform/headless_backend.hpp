@@ -15,7 +15,7 @@ namespace platform {
 constexpr int out_of_keys_status = 99;
 
 class headless_backend : public backend {
-public:
+  public:
     headless_backend(std::vector<timed_key> script, std::string frame_path)
         : script_(script.begin(), script.end()), frame_path_(std::move(frame_path)) {}
 
@@ -28,7 +28,7 @@ public:
     void tone(uint16_t) override {}
     void finish(int status) override;
 
-private:
+  private:
     void collect(key_queue& keys);
     // Jumps the clock to the next key's arrival; the run ends when no key is left.
     void advance_to_next_key();

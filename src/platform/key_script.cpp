@@ -17,10 +17,10 @@ bool whole_number(std::string_view text, T& value, int base = 10) {
 
 const std::map<std::string_view, int>& scan_codes() {
     static const std::map<std::string_view, int> codes = {
-        {"F1", 59},  {"F2", 60},   {"F3", 61},   {"F4", 62},   {"F5", 63},  {"F6", 64},
-        {"F7", 65},  {"F8", 66},   {"F9", 67},   {"F10", 68},  {"Home", 71}, {"Up", 72},
-        {"PgUp", 73}, {"Left", 75}, {"Right", 77}, {"End", 79}, {"Down", 80}, {"PgDn", 81},
-        {"Ins", 82}, {"Del", 83},
+        {"F1", 59},   {"F2", 60},   {"F3", 61},   {"F4", 62},   {"F5", 63},
+        {"F6", 64},   {"F7", 65},   {"F8", 66},   {"F9", 67},   {"F10", 68},
+        {"Home", 71}, {"Up", 72},   {"PgUp", 73}, {"Left", 75}, {"Right", 77},
+        {"End", 79},  {"Down", 80}, {"PgDn", 81}, {"Ins", 82},  {"Del", 83},
     };
     return codes;
 }
@@ -42,7 +42,7 @@ std::vector<int> named_keys(std::string_view name) {
 }  // namespace
 
 std::optional<std::vector<timed_key>> parse_key_script(std::string_view script,
-                                                        std::string& error) {
+                                                       std::string& error) {
     std::vector<timed_key> keys;
     uint32_t now = 0;
     for (size_t i = 0; i < script.size(); ++i) {

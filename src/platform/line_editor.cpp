@@ -44,7 +44,9 @@ void console_window::new_line() {
 }
 
 namespace {
-constexpr uint8_t ctrl(char letter) { return static_cast<uint8_t>(letter - 'A' + 1); }
+constexpr uint8_t ctrl(char letter) {
+    return static_cast<uint8_t>(letter - 'A' + 1);
+}
 constexpr uint8_t backspace = 8, enter = 13, escape = 27;
 }  // namespace
 

@@ -12,7 +12,7 @@ namespace platform {
 // The console window's cursor over the picture: echoed characters wrap past the last column,
 // and a line end (or a wrap) on the last row scrolls the window up one row.
 class console_window {
-public:
+  public:
     static constexpr int echo_color = 7;
 
     explicit console_window(surface& picture) : picture_(picture) {}
@@ -25,7 +25,7 @@ public:
     int column() const { return column_; }
     int row() const { return row_; }
 
-private:
+  private:
     void next_row();
 
     surface& picture_;
@@ -38,7 +38,7 @@ private:
 // previous line, Ctrl-F all the rest of it; Enter ends the line. Other control keys, Ctrl-Z,
 // extended keys (0 and the scan code after it) and characters past the limit are ignored.
 class line_editor {
-public:
+  public:
     static constexpr size_t max_length = 126;
 
     void start_line();  // the finished line becomes the previous one
@@ -46,7 +46,7 @@ public:
     bool feed(uint8_t key, console_window& echo);
     const std::string& line() const { return line_; }
 
-private:
+  private:
     void type(uint8_t character, console_window& echo);
 
     std::string line_;

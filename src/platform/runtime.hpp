@@ -11,8 +11,8 @@
 namespace platform {
 
 struct run_options {
-    std::FILE* trace = nullptr;             // one line per platform call, or none
-    std::vector<uint16_t> forced_random;    // values random() returns first, in order
+    std::FILE* trace = nullptr;           // one line per platform call, or none
+    std::vector<uint16_t> forced_random;  // values random() returns first, in order
 };
 
 // Binds the services of graphics.hpp and console.hpp to a backend. Call once, before the game.

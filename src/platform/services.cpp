@@ -131,7 +131,9 @@ void terminate(int status, std::string_view trace_event) {
     std::exit(status);
 }
 
-const surface& current_picture() { return state().picture; }
+const surface& current_picture() {
+    return state().picture;
+}
 
 }  // namespace platform
 
@@ -180,7 +182,9 @@ void setcolor(int16_t color) {
     trace_call("setcolor %d", color);
 }
 
-int16_t getmaxcolor() { return platform::max_color; }
+int16_t getmaxcolor() {
+    return platform::max_color;
+}
 
 void ellipse(int16_t x, int16_t y, int16_t start, int16_t end, int16_t rx, int16_t ry) {
     drawing().ellipse(x, y, start, end, rx, ry);
@@ -301,7 +305,9 @@ uint16_t random(uint16_t n) {
     return value;
 }
 
-std::string number_text(int32_t value) { return std::to_string(value); }
+std::string number_text(int32_t value) {
+    return std::to_string(value);
+}
 
 void end_program(int status) {
     platform::terminate(status, "end_program " + std::to_string(status));

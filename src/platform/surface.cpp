@@ -10,28 +10,40 @@
 namespace platform {
 
 const std::array<rgb, 16> standard_palette = {{
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+    {0, 0, 0},
+    {0, 0, 170},
+    {0, 170, 0},
+    {0, 170, 170},
+    {170, 0, 0},
+    {170, 0, 170},
+    {170, 85, 0},
+    {170, 170, 170},
+    {85, 85, 85},
+    {85, 85, 255},
+    {85, 255, 85},
+    {85, 255, 255},
+    {255, 85, 85},
+    {255, 85, 255},
+    {255, 255, 85},
+    {255, 255, 255},
 }};
 
 namespace {
 
 // 8x8 fill patterns, one byte per row, most significant bit leftmost, aligned to the screen.
 constexpr uint8_t fill_patterns[12][8] = {
-    {0, 0, 0, 0, 0, 0, 0, 0},                                  // empty: background colour
-    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},          // solid
-    {0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0},                      // horizontal lines
-    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},          // light slashes
-    {0x03, 0x06, 0x0C, 0x18, 0x30, 0x60, 0xC0, 0x81},          // thick slashes
-    {0x81, 0xC0, 0x60, 0x30, 0x18, 0x0C, 0x06, 0x03},          // thick backslashes
-    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},          // light backslashes
-    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},          // square hatch
-    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},          // diagonal cross-hatch
-    {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33},          // interleaving
-    {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},          // wide dots
-    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},          // close dots
+    {0, 0, 0, 0, 0, 0, 0, 0},                          // empty: background colour
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},  // solid
+    {0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0},              // horizontal lines
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // light slashes
+    {0x03, 0x06, 0x0C, 0x18, 0x30, 0x60, 0xC0, 0x81},  // thick slashes
+    {0x81, 0xC0, 0x60, 0x30, 0x18, 0x0C, 0x06, 0x03},  // thick backslashes
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // light backslashes
+    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},  // square hatch
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross-hatch
+    {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33},  // interleaving
+    {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},  // wide dots
+    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // close dots
 };
 
 // Scale of a stroked font at each text size, relative to the font's own size (size 4).
@@ -41,7 +53,9 @@ double stroked_size_factor(int size) {
     return factors[std::clamp(size, 1, 10)];
 }
 
-int rounded(double v) { return static_cast<int>(std::lround(v)); }
+int rounded(double v) {
+    return static_cast<int>(std::lround(v));
+}
 
 // Calls plot for every pixel of the one-pixel line from (x1, y1) to (x2, y2), ends included.
 template <typename Plot>
@@ -77,10 +91,16 @@ void surface::reset() {
     text_size_ = 1;
 }
 
-void surface::clear() { std::fill(pixels_.begin(), pixels_.end(), uint8_t{0}); }
+void surface::clear() {
+    std::fill(pixels_.begin(), pixels_.end(), uint8_t{0});
+}
 
-void surface::set_bkcolor(int color) { bkcolor_ = color & max_color; }
-void surface::set_color(int color) { color_ = color & max_color; }
+void surface::set_bkcolor(int color) {
+    bkcolor_ = color & max_color;
+}
+void surface::set_color(int color) {
+    color_ = color & max_color;
+}
 
 void surface::set_fillstyle(int pattern, int color) {
     fill_pattern_ = (pattern >= 0 && pattern < 12) ? pattern : 1;

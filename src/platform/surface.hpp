@@ -30,7 +30,7 @@ struct box {
 };
 
 class surface {
-public:
+  public:
     surface() { reset(); }
 
     // Screen black, default palette and every drawing setting at its default.
@@ -63,7 +63,7 @@ public:
     // Palette as shown: entry 0 is the background colour's.
     std::array<rgb, 16> shown_palette() const;
 
-private:
+  private:
     template <typename Plot>
     void draw_text(int x, int y, std::string_view text, Plot plot) const;
 
