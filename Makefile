@@ -30,12 +30,30 @@ clean:
 
 FUZZ_SECONDS ?= 600
 
-.PHONY: fuzz
+.PHONY: fuzz test-sanitize
 
 # The line editor fuzzer, long; what it finds stays in $(BUILD)/fuzz/long for the next run.
 fuzz: build
 	bash fuzz/run_fuzz.sh $(BUILD)/fuzz/line_editor_fuzz $(BUILD)/fuzz/long keep \
 	    -max_total_time=$(FUZZ_SECONDS)
+
+# Every test, with the programs and tests built under AddressSanitizer and
+# UndefinedBehaviorSanitizer; any report fails the test that met it. The fuzzer, sanitized
+# already, runs in make test only.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+# Leaks in libraries beneath SDL are not ours to fix: D-Bus, which SDL_Init opens, keeps a
+# buffer it never frees.
+SANITIZE_ENV = ASAN_OPTIONS=exitcode=86:detect_leaks=1:strict_string_checks=1 \
+               LSAN_OPTIONS=suppressions=$(abspath $(SANITIZE_BUILD))/lsan.supp \
+               UBSAN_OPTIONS=print_stacktrace=1:exitcode=87
+
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@printf 'leak:libdbus-1.so\n' >$(SANITIZE_BUILD)/lsan.supp
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -E '^fuzz[.]'
 
 # ---- installing and packaging ----
 
