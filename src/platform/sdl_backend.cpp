@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -40,6 +42,28 @@ void sleep_until(int64_t deadline_ns) {
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
     }
 }
+
+// ---- timing log ----
+
+// For the benchmark: BOLTRAMIXEN_TIMING names a file that gets one line per present, key press,
+// tone change and delay, in monotonic nanoseconds. Unset, nothing is written.
+class timing_log {
+  public:
+    timing_log() {
+        if (const char* path = std::getenv("BOLTRAMIXEN_TIMING"); path && *path)
+            file_ = std::fopen(path, "w");
+    }
+    template <typename... Args>
+    void note(const char* format, Args... args) {
+        if (!file_) return;
+        std::fprintf(file_, format, args...);
+        std::fputc('\n', file_);
+        std::fflush(file_);
+    }
+
+  private:
+    std::FILE* file_ = nullptr;
+};
 
 // ---- keys ----
 
@@ -366,6 +390,7 @@ class sdl_backend : public backend {
         shown_ = picture.pixels();
         palette_ = picture.shown_palette();
         redraw();
+        timing_.note("present %" PRId64, monotonic_ns());
         // The sound device opens once the first picture is up, so that start-up shows it
         // soonest; tones asked for before wait in the generator and keep their timing.
         if (!sound_opened_) {
@@ -406,6 +431,8 @@ class sdl_backend : public backend {
         }
         sleep_until(deadline);
         pump(keys);
+        timing_.note("delay %u %" PRId64 " %" PRId64, unsigned{milliseconds}, began,
+                     monotonic_ns());
     }
 
     void poll_keys(key_queue& keys) override {
@@ -422,6 +449,7 @@ class sdl_backend : public backend {
     void tone(uint16_t hertz) override {
         just_presented_ = false;
         sound_.set(hertz);
+        timing_.note("tone %u %" PRId64, unsigned{hertz}, monotonic_ns());
     }
 
     void finish(int) override { shut_down(); }
@@ -467,6 +495,7 @@ class sdl_backend : public backend {
                 }
                 break;
             case SDL_KEYDOWN:
+                timing_.note("key %" PRId64, monotonic_ns());
                 key_down(event.key.keysym, keys);
                 break;
             case SDL_TEXTINPUT:
@@ -603,6 +632,7 @@ class sdl_backend : public backend {
     }
 
     int64_t start_ns_;
+    timing_log timing_;
     SDL_Window* window_ = nullptr;
     bool no_display_ = false;
     bool shut_down_ = false;
