@@ -240,6 +240,13 @@ class tone_generator {
         if (silent_) return;
         int64_t at = monotonic_ns();
         std::lock_guard lock(mutex_);
+        // A tone started right after a stop is one change of tone: the microseconds between
+        // the two calls must not become a sample of silence between the tones.
+        if (hertz != 0 && !changes_.empty() && changes_.back().hertz == 0 &&
+            at - changes_.back().at_ns < 1'000'000) {
+            changes_.back().hertz = hertz;
+            return;
+        }
         changes_.push_back({at, hertz});
     }
 
