@@ -126,6 +126,23 @@ press() {
     xdotool key --delay 20 "$@" || fail "xdotool key $*"
 }
 
+# press_text KEYS: presses what a replay's KEYS text names: digits, small letters, "-", "+",
+# "{Enter}" and "{Esc}".
+press_text() {
+    local text=$1 names=()
+    while [ -n "$text" ]; do
+        case $text in
+            "{Enter}"*) names+=(Return) text=${text#"{Enter}"} ;;
+            "{Esc}"*) names+=(Escape) text=${text#"{Esc}"} ;;
+            [0-9a-z]*) names+=("${text:0:1}") text=${text:1} ;;
+            -*) names+=(minus) text=${text:1} ;;
+            +*) names+=(plus) text=${text:1} ;;
+            *) fail "press_text: no key for '${text:0:1}'" ;;
+        esac
+    done
+    press "${names[@]}"
+}
+
 without_times() { cut -d' ' -f2- "$1"; }
 
 # same_trace GAME_TRACE REPLAY_TRACE: equal apart from the times.
