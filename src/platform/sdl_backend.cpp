@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -229,7 +231,10 @@ class tone_generator {
     }
 
     void close() {
-        if (device_ != 0) SDL_CloseAudioDevice(device_);
+        if (device_ != 0) {
+            silence_now();
+            SDL_CloseAudioDevice(device_);
+        }
         device_ = 0;
         if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         initialised_ = false;
@@ -255,6 +260,17 @@ class tone_generator {
         int64_t at_ns;
         uint16_t hertz;
     };
+
+    // Stops the tone at once, not a lookahead later, and waits (a few buffers at most) until
+    // the device has taken a buffer of silence: closing it then cuts off no tone, and the last
+    // buffer a device or file gets is silent.
+    void silence_now() {
+        std::unique_lock lock(mutex_);
+        changes_.clear();
+        hertz_ = 0;
+        int64_t from = written_;
+        filled_.wait_for(lock, std::chrono::milliseconds(50), [&] { return written_ > from; });
+    }
 
     static void SDLCALL callback(void* self, Uint8* stream, int bytes) {
         static_cast<tone_generator*>(self)->fill(reinterpret_cast<int16_t*>(stream),
@@ -311,6 +327,7 @@ class tone_generator {
             }
         }
         written_ += count;
+        filled_.notify_all();
     }
 
     static constexpr int16_t amplitude = 3000;  // about a tenth of full scale
@@ -323,6 +340,7 @@ class tone_generator {
     int64_t lookahead_ = 1024;
 
     std::mutex mutex_;
+    std::condition_variable filled_;  // a callback has filled a buffer
     std::deque<change> changes_;
     bool anchored_ = false;
     int64_t anchor_ns_ = 0;
