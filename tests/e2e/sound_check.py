@@ -2,7 +2,7 @@
 """What a recorded sound stream holds, measured from the samples alone. Standard library only.
 
     sound_check.py sounds STREAM.raw RATE SOUND...
-    sound_check.py ends-silent STREAM.raw RATE
+    sound_check.py ends-silent STREAM.raw RATE [HZ]
 
 STREAM.raw is signed 16-bit little-endian mono at RATE samples per second, as SDL's disk driver
 writes what the program opened.
@@ -14,7 +14,8 @@ frequency, measured from its edges, must be within 1% of HZ, and its length with
 A tone begins where its wave starts on a fresh rising half period; the next tone, or the
 silence, ends it.
 
-ends-silent: the stream held a sound and its last 5 ms are silent.
+ends-silent: the stream held a sound and its last 5 ms are silent; with HZ, the last tone
+before that silence was of HZ (within 1%).
 """
 import struct
 import sys
@@ -139,15 +140,25 @@ def check_sounds(samples, rate, wanted):
     return ok
 
 
-def check_ends_silent(samples, rate):
+def check_ends_silent(samples, rate, hz=None):
     tail = rate // 200
-    last = max((i for i, v in enumerate(samples) if v != 0), default=None)
-    if last is None:
+    found = spans(samples)
+    if not found:
         print("the stream holds no sound at all")
         return False
+    start, end = found[-1]
+    groups = groups_of(runs := half_periods(samples, start, end))
+    measured = None
+    if groups and len(groups[-1]) >= 4:
+        inner = [runs[i] for i in groups[-1][1:-1]]
+        measured = rate * len(inner) / (2 * (inner[-1][0] + inner[-1][1] - inner[0][0]))
     print(f"{len(samples)} samples ({len(samples) * 1000 / rate:.1f} ms); the last sound "
-          f"ends at {(last + 1) * 1000 / rate:.1f} ms")
-    return len(samples) - (last + 1) >= tail
+          f"ends at {end * 1000 / rate:.1f} ms, its last tone "
+          + (f"{measured:.2f} Hz" if measured else "too short to measure"))
+    if hz is not None and (measured is None or abs(measured - hz) > hz * FREQUENCY_TOLERANCE):
+        print(f"the last tone is not {hz} Hz")
+        return False
+    return len(samples) - end >= tail
 
 
 def main():
@@ -155,8 +166,9 @@ def main():
         rate = int(sys.argv[3])
         wanted = [parse_sound(s) for s in sys.argv[4:]]
         return 0 if check_sounds(read_samples(sys.argv[2]), rate, wanted) else 1
-    if len(sys.argv) == 4 and sys.argv[1] == "ends-silent":
-        return 0 if check_ends_silent(read_samples(sys.argv[2]), int(sys.argv[3])) else 1
+    if len(sys.argv) in (4, 5) and sys.argv[1] == "ends-silent":
+        hz = int(sys.argv[4]) if len(sys.argv) == 5 else None
+        return 0 if check_ends_silent(read_samples(sys.argv[2]), int(sys.argv[3]), hz) else 1
     print(__doc__, file=sys.stderr)
     return 2
 
