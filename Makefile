@@ -30,7 +30,7 @@ clean:
 
 FUZZ_SECONDS ?= 600
 
-.PHONY: fuzz test-sanitize
+.PHONY: fuzz test-sanitize bench
 
 # The line editor fuzzer, long; what it finds stays in $(BUILD)/fuzz/long for the next run.
 fuzz: build
@@ -54,6 +54,17 @@ test-sanitize: deps
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@printf 'leak:libdbus-1.so\n' >$(SANITIZE_BUILD)/lsan.supp
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -E '^fuzz[.]'
+
+# The game against a bare SDL2 window (bench/floor.cpp) and against its targets, under Xvfb:
+# start-up, memory, processor while waiting, key to screen, delays, tones, replay speed.
+# Several minutes; not part of make test. BENCH_ARGS="--runs 3 --only startup,cpu" and the
+# like choose less.
+bench: build
+	@mkdir -p $(BUILD)/bench
+	@c++ -std=c++20 -O2 -Wall -Wextra -Wpedantic bench/floor.cpp \
+	    $$(pkg-config --cflags --libs sdl2) -o $(BUILD)/bench/floor
+	python3 bench/bench.py --game $(BUILD)/boltramixen --replay $(BUILD)/boltramixen-replay \
+	    --floor $(BUILD)/bench/floor $(BENCH_ARGS)
 
 # ---- installing and packaging ----
 
