@@ -1,0 +1,77 @@
+#!/bin/bash
+# A window of exactly 1280x960 shows the picture at twice its size, each pixel a 2x2 block with
+# no border. Alt+Enter asks the window manager for full screen (EWMH _NET_WM_STATE) and back:
+# the window then covers the screen with the picture scaled, and returns to its size with the
+# picture as before. The game reads no key for it: its trace equals the replay's of "3" alone.
+#   fullscreen_e2e.sh GAME REPLAY
+GAME=$1
+REPLAY=$2
+source "$(dirname "$0")/lib.sh"
+export SDL_AUDIODRIVER=dummy
+menu_line='outtextxy 205 385 "Ird be a megfelelo kodot!"'
+
+"$REPLAY" --frame "$WORK/menu.png" "" >/dev/null 2>&1
+"$REPLAY" --trace "$WORK/replay3.trace" 3 >/dev/null 2>&1 || fail "replay of \"3\" failed"
+[ -s "$WORK/menu.png" ] || fail "the replay wrote no frame"
+
+# size_is WxH WHAT: the window's size, as the X server has it.
+size_is() {
+    local size deadline=$(($(now_ms) + 3000))
+    while :; do
+        size=$(xdotool getwindowgeometry "$WINDOW" | awk '/Geometry:/ { print $2 }')
+        [ "$size" = "$1" ] && return 0
+        [ "$(now_ms)" -gt "$deadline" ] && fail "$2: the window is ${size:-gone}, want $1"
+        sleep 0.05
+    done
+}
+
+# A screen of 1600x1200: the full screen picture is scaled by 2 with borders around it.
+start_xvfb 1600x1200
+# No window manager runs under Xvfb; this one does the full-screen part of one.
+python3 "$E2E_DIR/fullscreen_wm.py" >"$WORK/wm.log" 2>&1 &
+STARTED_PIDS+=($!)
+GAME_PID=$!  # wait_line gives up when this process ends
+wait_line "$WORK/wm.log" ready 10
+
+start_game fullscreen
+wait_line "$WORK/fullscreen.trace" "$menu_line" 15
+find_window "$GAME_PID"
+xdotool windowmove "$WINDOW" 100 100 || fail "xdotool windowmove"
+
+xdotool windowsize "$WINDOW" 1280 960 || fail "xdotool windowsize 1280 960"
+size_is 1280x960 "resized"
+expect_picture "$WORK/menu.png" resized-1280x960
+grep -qF "at scale 2, offset 0,0" "$WORK/resized-1280x960.check" ||
+    fail "1280x960: $(cat "$WORK/resized-1280x960.check")"
+xdotool windowsize "$WINDOW" 640 480 || fail "xdotool windowsize 640 480"
+size_is 640x480 "resized back"
+expect_picture "$WORK/menu.png" resized-640x480
+echo "ok: at 1280x960 the picture is twice its size, nearest neighbour, without borders"
+
+press alt+Return
+wait_line "$WORK/wm.log" "fullscreen on $WINDOW" 5
+size_is 1600x1200 "full screen"
+expect_picture "$WORK/menu.png" full-screen
+grep -qF "at scale 2, offset 160,120" "$WORK/full-screen.check" ||
+    fail "full screen: $(cat "$WORK/full-screen.check")"
+press alt+Return
+wait_line "$WORK/wm.log" "fullscreen off $WINDOW" 5
+size_is 640x480 "back from full screen"
+expect_picture "$WORK/menu.png" windowed
+# Again, with the keypad's Enter.
+press alt+KP_Enter
+wait_count "$WORK/wm.log" "fullscreen on $WINDOW" 2 5
+size_is 1600x1200 "full screen by keypad Enter"
+press alt+KP_Enter
+wait_count "$WORK/wm.log" "fullscreen off $WINDOW" 2 5
+size_is 640x480 "back by keypad Enter"
+expect_picture "$WORK/menu.png" windowed-again
+echo "ok: Alt+Enter switches full screen on and off"
+
+press 3
+wait_exit "$GAME_PID" 5
+[ "$STATUS" -eq 0 ] || fail "after \"3\": status $STATUS, want 0"
+same_trace "$WORK/fullscreen.trace" "$WORK/replay3.trace"
+echo "ok: the game read no key for Alt+Enter"
+
+echo "fullscreen_e2e: all passed"

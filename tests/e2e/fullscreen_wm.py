@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""The full-screen part of a window manager, for an X server that has none. Standard library
+only (libX11 through ctypes).
+
+    fullscreen_wm.py
+
+It announces _NET_WM_STATE_FULLSCREEN on the root window and then answers the requests that
+clients send for it (a _NET_WM_STATE client message to the root window, as EWMH describes):
+"add" moves the window to cover the screen and sets its _NET_WM_STATE; "remove" puts it back
+where it was. Each request handled is printed as "fullscreen on WINDOW WxH" or
+"fullscreen off WINDOW WxH" with the size given. Like a window manager it gives the input
+focus to each window that appears (SDL leaves that to one once it sees one). It prints
+"ready" once it listens and runs until it is killed. It redirects nothing, so other clients
+keep moving and sizing windows.
+"""
+import ctypes
+import ctypes.util
+import sys
+
+SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+MAP_NOTIFY = 19
+CLIENT_MESSAGE = 33
+REVERT_TO_PARENT = 2
+PROP_MODE_REPLACE = 0
+XA_ATOM = 4
+XA_WINDOW = 33
+STATE_REMOVE, STATE_ADD, STATE_TOGGLE = 0, 1, 2
+
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [
+        ("type", ctypes.c_int),
+        ("serial", ctypes.c_ulong),
+        ("send_event", ctypes.c_int),
+        ("display", ctypes.c_void_p),
+        ("window", ctypes.c_ulong),
+        ("message_type", ctypes.c_ulong),
+        ("format", ctypes.c_int),
+        ("data", ctypes.c_long * 5),
+    ]
+
+
+class MapEvent(ctypes.Structure):
+    _fields_ = [
+        ("type", ctypes.c_int),
+        ("serial", ctypes.c_ulong),
+        ("send_event", ctypes.c_int),
+        ("display", ctypes.c_void_p),
+        ("event", ctypes.c_ulong),
+        ("window", ctypes.c_ulong),
+        ("override_redirect", ctypes.c_int),
+    ]
+
+
+class Event(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("client", ClientMessage), ("map", MapEvent),
+                ("pad", ctypes.c_long * 24)]
+
+
+def main():
+    if len(sys.argv) != 1:
+        print(__doc__, file=sys.stderr)
+        return 2
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XDefaultScreen.argtypes = [ctypes.c_void_p]
+    x11.XDisplayWidth.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(Event)]
+    x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                    ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                    ctypes.c_void_p, ctypes.c_int]
+    x11.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
+    x11.XMoveResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                      ctypes.c_int, ctypes.c_uint, ctypes.c_uint]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                   ctypes.c_ulong]
+    x11.XSetErrorHandler.restype = ctypes.c_void_p
+
+    display = x11.XOpenDisplay(None)
+    if not display:
+        print("fullscreen_wm.py: cannot open the display", file=sys.stderr)
+        return 1
+    # A window that goes away while a request is handled is no reason to stop.
+    error_handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(
+        lambda _display, _error: 0)
+    x11.XSetErrorHandler(error_handler)
+    root = x11.XDefaultRootWindow(display)
+    screen = x11.XDefaultScreen(display)
+    width, height = x11.XDisplayWidth(display, screen), x11.XDisplayHeight(display, screen)
+    atom = lambda name: x11.XInternAtom(display, name, 0)
+    net_wm_state, fullscreen = atom(b"_NET_WM_STATE"), atom(b"_NET_WM_STATE_FULLSCREEN")
+
+    def set_atoms(window, prop, kind, values):
+        array = (ctypes.c_long * max(1, len(values)))(*values)
+        x11.XChangeProperty(display, window, prop, kind, 32, PROP_MODE_REPLACE, array,
+                            len(values))
+
+    set_atoms(root, atom(b"_NET_SUPPORTED"), XA_ATOM, [net_wm_state, fullscreen])
+    set_atoms(root, atom(b"_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, [root])
+    x11.XSelectInput(display, root, SUBSTRUCTURE_NOTIFY_MASK)
+    x11.XSync(display, 0)
+    print("ready", flush=True)
+
+    saved = {}  # window -> (x, y, width, height) before it went full screen
+    event = Event()
+    while True:
+        x11.XNextEvent(display, ctypes.byref(event))
+        if event.type == MAP_NOTIFY and not event.map.override_redirect:
+            x11.XSetInputFocus(display, event.map.window, REVERT_TO_PARENT, 0)
+            x11.XSync(display, 0)
+            continue
+        message = event.client
+        if event.type != CLIENT_MESSAGE or message.message_type != net_wm_state:
+            continue
+        if fullscreen not in (message.data[1], message.data[2]):
+            continue
+        window, action = message.window, message.data[0]
+        turn_on = action == STATE_ADD or (action == STATE_TOGGLE and window not in saved)
+        if turn_on and window not in saved:
+            root_back = ctypes.c_ulong()
+            x, y = ctypes.c_int(), ctypes.c_int()
+            w, h, border, depth = (ctypes.c_uint() for _ in range(4))
+            x11.XGetGeometry(display, window, ctypes.byref(root_back), ctypes.byref(x),
+                             ctypes.byref(y), ctypes.byref(w), ctypes.byref(h),
+                             ctypes.byref(border), ctypes.byref(depth))
+            saved[window] = (x.value, y.value, w.value, h.value)
+            set_atoms(window, net_wm_state, XA_ATOM, [fullscreen])
+            x11.XMoveResizeWindow(display, window, 0, 0, width, height)
+            print(f"fullscreen on {window} {width}x{height}", flush=True)
+        elif not turn_on and window in saved:
+            x, y, w, h = saved.pop(window)
+            set_atoms(window, net_wm_state, XA_ATOM, [])
+            x11.XMoveResizeWindow(display, window, x, y, w, h)
+            print(f"fullscreen off {window} {w}x{h}", flush=True)
+        x11.XSync(display, 0)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
