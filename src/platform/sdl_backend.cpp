@@ -412,8 +412,7 @@ class sdl_backend : public backend {
     void present(const surface& picture) override {
         present_began_ns_ = monotonic_ns();
         just_presented_ = true;
-        shown_ = picture.pixels();
-        palette_ = picture.shown_palette();
+        shown_ = &picture;
         redraw();
         timing_.note("present %" PRId64, monotonic_ns());
         // The sound device opens once the first picture is up, so that start-up shows it
@@ -590,7 +589,7 @@ class sdl_backend : public backend {
     // smaller than the picture shows its middle.
     void redraw() {
         redraw_due_ = false;
-        if (!window_ || shown_.empty()) return;
+        if (!window_ || !shown_) return;
         SDL_Surface* target = SDL_GetWindowSurface(window_);
         if (!target) return;
         const int scale =
@@ -610,9 +609,10 @@ class sdl_backend : public backend {
             if (border.w > 0 && border.h > 0) SDL_FillRect(target, &border, 0);
         }
 
+        const std::array<rgb, 16> palette = shown_->shown_palette();
         std::array<Uint32, 16> colours{};
         for (size_t i = 0; i < colours.size(); ++i) {
-            colours[i] = SDL_MapRGB(target->format, palette_[i].r, palette_[i].g, palette_[i].b);
+            colours[i] = SDL_MapRGB(target->format, palette[i].r, palette[i].g, palette[i].b);
         }
         if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
         const int depth = target->format->BytesPerPixel;
@@ -624,7 +624,7 @@ class sdl_backend : public backend {
             if (int source_y = (y - top) / scale; source_y != row_source) {
                 row_source = source_y;
                 const uint8_t* source =
-                    shown_.data() + static_cast<size_t>(source_y) * screen_width;
+                    shown_->pixels().data() + static_cast<size_t>(source_y) * screen_width;
                 uint8_t* row = row_.data();
                 for (int x = x0; x < x1; ++x, row += depth) {
                     Uint32 colour = colours[source[(x - left) / scale] & 15];
@@ -664,8 +664,10 @@ class sdl_backend : public backend {
     tone_generator sound_;
     bool sound_opened_ = false;
 
-    std::vector<uint8_t> shown_;  // the last presented picture, for re-showing it
-    std::array<rgb, 16> palette_{};
+    // The picture last presented, the program's own: it is drawn on only between waits, and
+    // every wait begins by presenting it, so while events are handled it is the one shown.
+    // Re-showing it needs no copy of 300 KB.
+    const surface* shown_ = nullptr;
     std::vector<uint8_t> row_;
     bool redraw_due_ = false;
     int windowed_width_ = screen_width;
