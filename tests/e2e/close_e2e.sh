@@ -11,6 +11,8 @@ source "$(dirname "$0")/lib.sh"
 menu_line='outtextxy 205 385 "Ird be a megfelelo kodot!"'
 rate=48000
 limit_ms=200
+# Under AddressSanitizer the leak check at exit alone takes some 150 ms after the program is done.
+if ldd "$GAME" 2>/dev/null | grep -q libasan; then limit_ms=500; fi
 
 # close_at NAME LAST_LINE [SECONDS [HZ]]: sends the close request SECONDS after the game wrote
 # its trace line LAST_LINE (a fixed string), when it has written nothing after it, then checks
