@@ -375,6 +375,9 @@ def delays_and_tones(args, work, results):
         time.sleep(0.05)
         if k + 1 < passes:
             press("x")
+    # The disk driver's stream runs a lookahead (100 ms) behind the program: let it catch up
+    # with the last jingle before the end cuts it off.
+    time.sleep(0.5)
     delays = [d for d in p.timing_events("delay") if d[0] == 100]
     tones = p.timing_events("tone")
     p.end()
