@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -30,6 +31,11 @@ std::string scratch_dir() {
     const char* dir = mkdtemp(templ);
     if (!dir) throw std::runtime_error("mkdtemp failed");
     return dir;
+}
+
+scratch_directory::~scratch_directory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
 }
 
 int run_program(const std::vector<std::string>& argv, std::string& out, std::string& err) {
@@ -61,7 +67,8 @@ int run_program(const std::vector<std::string>& argv, std::string& out, std::str
 
 replay_run run_replay(const std::string& keys, const std::string& random, bool want_frame) {
     replay_run run;
-    const std::string dir = scratch_dir();
+    run.files = std::make_shared<scratch_directory>(scratch_dir());
+    const std::string& dir = run.files->path;
     const std::string trace_path = dir + "/trace";
     std::vector<std::string> argv = {REPLAY_BINARY, "--trace", trace_path};
     if (!random.empty()) argv.insert(argv.end(), {"--random", random});

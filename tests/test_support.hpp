@@ -2,16 +2,27 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+// A scratch directory that is removed, with what it holds, when the last owner lets go.
+struct scratch_directory {
+    explicit scratch_directory(std::string where) : path(std::move(where)) {}
+    scratch_directory(const scratch_directory&) = delete;
+    scratch_directory& operator=(const scratch_directory&) = delete;
+    ~scratch_directory();
+    std::string path;
+};
+
 struct replay_run {
     int status = -1;
-    std::vector<std::string> trace;  // lines without their times
-    std::vector<uint32_t> times;     // the time of each trace line
-    std::string out;                 // standard output
-    std::string err;                 // standard error
-    std::string frame;               // path of the final picture, when asked for
+    std::vector<std::string> trace;            // lines without their times
+    std::vector<uint32_t> times;               // the time of each trace line
+    std::string out;                           // standard output
+    std::string err;                           // standard error
+    std::string frame;                         // path of the final picture, when asked for
+    std::shared_ptr<scratch_directory> files;  // holds the trace and the frame
 };
 
 // Runs the replay with the given key script and forced random values ("" for none).
