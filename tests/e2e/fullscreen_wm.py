@@ -14,30 +14,17 @@ focus to each window that appears (SDL leaves that to one once it sees one). It 
 keep moving and sizing windows.
 """
 import ctypes
-import ctypes.util
 import sys
+
+from xlib import CLIENT_MESSAGE, ClientMessage, load
 
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 MAP_NOTIFY = 19
-CLIENT_MESSAGE = 33
 REVERT_TO_PARENT = 2
 PROP_MODE_REPLACE = 0
 XA_ATOM = 4
 XA_WINDOW = 33
 STATE_REMOVE, STATE_ADD, STATE_TOGGLE = 0, 1, 2
-
-
-class ClientMessage(ctypes.Structure):
-    _fields_ = [
-        ("type", ctypes.c_int),
-        ("serial", ctypes.c_ulong),
-        ("send_event", ctypes.c_int),
-        ("display", ctypes.c_void_p),
-        ("window", ctypes.c_ulong),
-        ("message_type", ctypes.c_ulong),
-        ("format", ctypes.c_int),
-        ("data", ctypes.c_long * 5),
-    ]
 
 
 class MapEvent(ctypes.Structure):
@@ -61,16 +48,12 @@ def main():
     if len(sys.argv) != 1:
         print(__doc__, file=sys.stderr)
         return 2
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11 = load()
     x11.XDefaultRootWindow.restype = ctypes.c_ulong
     x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
     x11.XDefaultScreen.argtypes = [ctypes.c_void_p]
     x11.XDisplayWidth.argtypes = [ctypes.c_void_p, ctypes.c_int]
     x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
     x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(Event)]
     x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,

@@ -5,21 +5,9 @@ client message. Standard library only (libX11 through ctypes).
     wm_close.py WINDOW_ID
 """
 import ctypes
-import ctypes.util
 import sys
 
-
-class ClientMessage(ctypes.Structure):
-    _fields_ = [
-        ("type", ctypes.c_int),
-        ("serial", ctypes.c_ulong),
-        ("send_event", ctypes.c_int),
-        ("display", ctypes.c_void_p),
-        ("window", ctypes.c_ulong),
-        ("message_type", ctypes.c_ulong),
-        ("format", ctypes.c_int),
-        ("data", ctypes.c_long * 5),
-    ]
+from xlib import CLIENT_MESSAGE, ClientMessage, load
 
 
 class Event(ctypes.Union):
@@ -31,21 +19,15 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     window = int(sys.argv[1], 0)
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11 = load()
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                ctypes.POINTER(Event)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     display = x11.XOpenDisplay(None)
     if not display:
         print("wm_close.py: cannot open the display", file=sys.stderr)
         return 1
     event = Event()
-    event.client.type = 33  # ClientMessage
+    event.client.type = CLIENT_MESSAGE
     event.client.window = window
     event.client.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
     event.client.format = 32
