@@ -121,6 +121,19 @@ TEST(small_font, the_stem_of_an_exclamation_mark_stands_apart_from_its_dot) {
     EXPECT_EQ(runs, 2);
 }
 
+TEST(small_font, dots_are_single_pixels) {
+    // A dot drawn as a two-pixel dash makes 'i' read as an i with a macron.
+    for (const char* text : {"i", "j", "."}) {
+        surface s;
+        s.set_textstyle(small, 0, 4);
+        s.outtext(100, 100, text);
+        const auto ink = s.text_ink(100, 100, text);
+        int dot_width = 0;
+        for (int x = ink.x1; x <= ink.x2; ++x) dot_width += s.pixel(x, ink.y1) != 0;
+        EXPECT_EQ(dot_width, 1) << text;
+    }
+}
+
 TEST(small_font, accented_letters_are_their_base_letter_with_a_mark_above) {
     const struct { char accented, base; } letters[] = {{'\xA0', 'a'}, {'\x82', 'e'}, {'\x94', 'o'}};
     for (const auto& l : letters) {

@@ -434,7 +434,19 @@ def triplex_quirks(glyphs):
     glyphs[ord("J") - 32][0:2] = [-8, 8]  # the data's bearings give 'J' no width
 
 
+def as_dot(stroke):
+    """A stroke that is only a dot's little loop becomes one point at its centre."""
+    xs, ys = [x for x, _ in stroke], [y for _, y in stroke]
+    if len(stroke) > 2 and max(xs) - min(xs) <= 2 and max(ys) - min(ys) <= 2:
+        return [((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)]
+    return stroke
+
+
 def small_quirks(glyphs):
+    # At a third of a pixel per unit a dot's loop comes out as a dash two pixels wide, and 'i'
+    # reads as an i with a macron: every dot is drawn as one point.
+    for g in glyphs[:95]:
+        g[2] = [as_dot(s) for s in g[2]]
     # Tall glyphs (brackets, bar, slash, '#', '$') rise a row above the capitals at this size
     # and would touch the line above at a 10-pixel pitch: fit them between the top line and
     # two units above the descenders.
