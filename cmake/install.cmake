@@ -22,6 +22,7 @@ add_custom_command(
   COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/make_icon.py
           --replay $<TARGET_FILE:boltramixen-replay> --out-dir ${icon_dir} ${icon_sizes}
   DEPENDS boltramixen-replay ${CMAKE_SOURCE_DIR}/tools/make_icon.py
+          ${CMAKE_SOURCE_DIR}/tools/png_rgb.py
   COMMENT "Drawing the icons from the title screen"
   VERBATIM)
 add_custom_target(icons ALL DEPENDS ${icon_files})

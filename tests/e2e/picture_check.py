@@ -7,9 +7,13 @@
 The window must show the frame scaled by the largest whole multiple that fits, centred, with
 black borders. Exit 0 when every pixel matches; 1 with the first difference otherwise.
 """
+import os
 import struct
 import sys
-import zlib
+
+TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools")
+sys.path.insert(0, TOOLS)
+from png_rgb import read_png, write_png  # noqa: E402
 
 
 class Xwd:
@@ -48,75 +52,10 @@ class Xwd:
         return [[self.pixel(x, y) for x in range(self.width)] for y in range(self.height)]
 
 
-def read_png(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("not a PNG file")
-    pos, idat, palette = 8, b"", None
-    while pos < len(data):
-        (length,) = struct.unpack(">I", data[pos : pos + 4])
-        kind = data[pos + 4 : pos + 8]
-        body = data[pos + 8 : pos + 8 + length]
-        pos += 12 + length
-        if kind == b"IHDR":
-            width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", body)
-        elif kind == b"PLTE":
-            palette = [tuple(body[i : i + 3]) for i in range(0, len(body), 3)]
-        elif kind == b"IDAT":
-            idat += body
-    if depth != 8 or interlace != 0 or colour_type not in (0, 2, 3, 6):
-        raise ValueError("unsupported PNG layout")
-    channels = {0: 1, 2: 3, 3: 1, 6: 4}[colour_type]
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    previous = bytearray(stride)
-    rows = []
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1 : (y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b = previous[i]
-            c = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                pred = a if pa <= pb and pa <= pc else b if pb <= pc else c
-                line[i] = (line[i] + pred) & 255
-        previous = line
-        if colour_type == 3:
-            rows.append([palette[v] for v in line])
-        elif colour_type == 0:
-            rows.append([(v, v, v) for v in line])
-        else:
-            rows.append([tuple(line[x * channels : x * channels + 3]) for x in range(width)])
-    return width, height, rows
-
-
-def write_png(path, width, height, rows):
-    def chunk(kind, body):
-        return (struct.pack(">I", len(body)) + kind + body +
-                struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
-
-    raw = b"".join(b"\0" + bytes(c for pixel in row for c in pixel) for row in rows)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(raw)))
-        f.write(chunk(b"IEND", b""))
-
-
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == "--save":
         shot = Xwd(sys.argv[2])
-        write_png(sys.argv[3], shot.width, shot.height, shot.decoded_rows())
+        write_png(sys.argv[3], shot.decoded_rows())
         return 0
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
