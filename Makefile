@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 BUILD ?= build
 JOBS ?= $(shell nproc)
 

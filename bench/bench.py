@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """make bench: the game against the floor and against its targets, under Xvfb.
 
     bench.py --game GAME --replay REPLAY --floor FLOOR [--runs N] [--quick]

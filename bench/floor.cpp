@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor of make bench: the least an SDL2 program does to show the game's window. It opens
 // the same 640x480 window, shows one frame through the window surface (no GL context, no
 // renderer) and waits for a key. BOLTRAMIXEN_TIMING names a file for the time of that frame,

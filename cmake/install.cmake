@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation as a desktop game: both programs, the desktop entry, icons drawn from the
 # title screen, and the manual page in section 6.
 include(GNUInstallDirs)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the console window's cells back from the picture, for the fuzz target's checks.
 // Built without coverage counting: its pixel loops guide nothing and would only slow every
 // input down.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: arbitrary key bytes through the typed-number line, the way
 // read_number_line drives it. Every input ends in a number read (and the next read begins),
 // the runtime-error end, the Ctrl-Break end, or a wait for more keys. Along the way the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the line editor fuzzer over the committed seeds.
 #   run_fuzz.sh BINARY WORK_DIR fresh|keep [libFuzzer options...]
 # New inputs go to WORK_DIR/corpus and crashing ones to WORK_DIR/crashes; the seeds beside this

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package from a finished build tree:
 #     packaging/make_deb.sh BUILD_DIR [OUT_DIR]
 # Stages the install under /usr (programs in /usr/games, as Debian keeps games), works out the

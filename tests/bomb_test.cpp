@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bomb-code game through the replay runner: difficulty menu, guesses, hints, money, report
 // and the play-again question. The secret code is forced with --random: code = 1 + value.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three-card game, played through the replay from the main menu's '2'.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in fonts: the screens' texts fit where they stand, the small font's lines keep
 // apart, the extra and missing characters of the stroked fonts, and the code page 437 bitmaps.
 #include "platform/fonts.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The typed-number line: editing keys, echo on the console window, and the number parser.
 #include "platform/line_editor.hpp"
 

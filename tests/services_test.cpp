@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console and graphics services on the headless host, driven in-process.
 #include <gtest/gtest.h>
 

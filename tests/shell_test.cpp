@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program shell through the replay runner: title screen, jingle, main menu and its keys.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key storms: seeded random keys (every byte, extended keys, now and then Ctrl-Break) played
 // through every screen of the game, while a model of the game read from its trace checks the
 // invariants all the way: money is 1000 whenever the main menu waits, every hint line stands

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing primitives of the picture: arcs, rectangles, patterned bars, text, clipping, palette.
 #include "platform/surface.hpp"
 

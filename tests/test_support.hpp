@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running boltramixen-replay from tests, and reading the pictures it writes.
 #pragma once
 

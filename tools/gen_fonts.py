@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes src/platform/fonts_data.cpp, the built-in fonts, from Debian's font files.
 
     python3 tools/gen_fonts.py [--hershey DIR] [--console DIR] [--out FILE]

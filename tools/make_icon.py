@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the desktop icons from the game's own title screen.
 
 Runs boltramixen-replay with no keys, so that it stops at the main menu and writes that

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """8-bit RGB PNG files read and written with the standard library only."""
 import struct
 import zlib

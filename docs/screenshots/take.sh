@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Draws the README's pictures with the headless runner: each is the screen at which the
 # scripted session runs out of keys, with the random values forced.
 #     take.sh REPLAY OUT_DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // boltramixen-replay: runs the game headless on a virtual clock with scripted keys, writing the
 // trace of every platform call and the final picture.
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // boltramixen: the game in a real window. Arguments are ignored.
 #include <cstdio>
 #include <cstdlib>

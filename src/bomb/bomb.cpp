@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bomb/bomb.hpp"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bomb-code game: difficulty menu, difficulty table and defusals.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three-card game.
 #pragma once
 

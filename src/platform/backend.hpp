@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the platform core needs of a host: a clock, a place to show the picture, key input,
 // a tone generator and the last steps before the process ends. One backend drives a real SDL
 // window, the other a virtual clock for scripted replays.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Console services: keys, typed numbers, tones, delays, random numbers and program end.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in fonts: two bitmap faces for code page 437 and three stroked faces.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graphics surface the game draws on: 640x480, 16 colours, a global drawing state,
 // arcs, rectangles, patterned bars and text in four fonts.
 #pragma once

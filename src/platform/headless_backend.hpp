@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host with no window and no sound: a virtual clock that delays advance, and keys that
 // arrive at the times a script gives. When the program waits for a key that will never come,
 // the run ends with status 99.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "key_script.hpp"
 
 #include <charconv>

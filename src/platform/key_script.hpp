@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The replay's key script: the keys typed, in order, with the virtual time each arrives.
 #pragma once
 

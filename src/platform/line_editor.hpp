@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The typed-number line: its editor with the echo at the console cursor, and its parser.
 #pragma once
 

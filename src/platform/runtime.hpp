@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wiring of the platform core for the two programs' main functions and the backends.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real host. The picture goes to the window's own surface (no GL context, no renderer):
 // each present converts the indexed pixels through the shown palette and scales them by the
 // largest whole multiple that fits, centred on black. Keys become the bytes a PC keyboard

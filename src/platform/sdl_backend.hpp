@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real host: an SDL2 window showing the picture scaled by whole multiples, the keyboard,
 // and a square-wave tone generator on the sound device.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // graphics.hpp and console.hpp over one picture, one key queue and a backend, with the trace
 // of every call.
 #include <chrono>

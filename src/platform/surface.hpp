@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The indexed 640x480 picture and the drawing state behind graphics.hpp. Pure memory: the
 // backends only read it to show it.
 #pragma once

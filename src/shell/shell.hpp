@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program shell: the main loop, the title screen and the main menu.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Closing the window the way a window manager's close button does, wherever the game waits:
 # during a tone, in the one-second wait after an echo, at a key read, in the card game's wait
 # for a key and inside the line editor. The program must end within 200 ms with status 0, its

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `make deb`: the package declares the libraries the programs need, unpacks (dpkg -x) into a
 # scratch root, and the unpacked game starts under its own Xvfb, shows its window and ends
 # with status 0 on the key 3.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # A window of exactly 1280x960 shows the picture at twice its size, each pixel a 2x2 block with
 # no border. Alt+Enter asks the window manager for full screen (EWMH _NET_WM_STATE) and back:
 # the window then covers the screen with the picture scaled, and returns to its size with the

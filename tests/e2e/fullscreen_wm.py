@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The full-screen part of a window manager, for an X server that has none. Standard library
 only (libX11 through ctypes).
 

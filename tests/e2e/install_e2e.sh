@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `make install` into a scratch DESTDIR with its own PREFIX: the two programs, the desktop
 # entry, the icons drawn from the title screen and the manual page land where a desktop and
 # man(1) look for them, and they are well-formed.

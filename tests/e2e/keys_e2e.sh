@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Real key presses reach the game as a PC keyboard's bytes: typed at the main menu, every key
 # makes one pass of the menu, and the game's trace must equal the replay's for the same keys.
 # Keys typed during the menu jingle wait in order. Ctrl+Pause is Ctrl-Break (status 255).

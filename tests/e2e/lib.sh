@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers of the end-to-end tests: an X server of their own, the game in it, screenshots.
 # Source after setting GAME and REPLAY. Everything started here is ended by the EXIT trap.
 

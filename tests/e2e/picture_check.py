@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Compares a window screenshot (XWD) with a replay frame (PNG), standard library only.
 
     picture_check.py SHOT.xwd FRAME.png

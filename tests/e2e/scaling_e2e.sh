@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # On a screen big enough for whole multiples: the window shows each picture pixel as a square
 # block of the largest multiple that fits, centred on black, also after the program draws anew.
 #   scaling_e2e.sh GAME REPLAY

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The README's pictures are today's game: drawn again by the replay from the same scripted
 # sessions, each equals the committed one pixel for pixel. `make screenshots` renews them.
 #     screenshots_e2e.sh GAME REPLAY

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Whole sessions typed into the real window: a defusal at each difficulty with a range error,
 # a close guess and the found code (read from the game's own trace as it appears), each answer
 # to the play-again question, and the card game with reveals whose next key acts in the main

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # SIGINT and SIGTERM end the real game promptly wherever it waits: during a tone, inside a
 # delay, at a key read. It ends as a closed window does (status 0), its process is gone with
 # its sound device, and it leaves no file behind: its working directory, home and temporary

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """What a recorded sound stream holds, measured from the samples alone. Standard library only.
 
     sound_check.py sounds STREAM.raw RATE SOUND...

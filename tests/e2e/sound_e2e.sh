@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The sound as recorded: SDL's disk driver writes the stream the program plays to a file, and
 # the file alone, measured sample by sample, must hold the menu jingle, the tone of a wrong
 # guess, the tone of the found code and the jingle again, each tone at its frequency and

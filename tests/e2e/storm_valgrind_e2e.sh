@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # One long replay under valgrind memcheck: title passes, defusals at every difficulty with
 # thousands of guesses in every spelling and edit, card games, extended keys, then "3". Any
 # memory error or definite leak fails, and so does any end but status 0.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Timing of a game run, from its trace (with times) and the sound stream it wrote.
 
     timing_check.py tones STREAM.raw TRACE [RATE]

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Time in the real host: tones stand in the sound stream where the program started and
 # stopped them, delays last their time, waiting costs next to no processor time, and the card
 # game's loop of key tests sees a key at once.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The game in a real window under Xvfb: no display ends it with status 1; the main menu's
 # picture equals the replay's frame pixel for pixel; "3" ends it 1 s later with status 0 and
 # the same trace as the replay; Alt+Enter is not a key of the game; the picture follows the

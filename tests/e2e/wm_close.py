@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Asks a window to close the way a window manager's close button does: a WM_DELETE_WINDOW
 client message. Standard library only (libX11 through ctypes).
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The bits of libX11 the window-manager stand-ins need, through ctypes (standard library only)."""
 import ctypes
 import ctypes.util
