@@ -6,6 +6,8 @@ packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev googlete
           xvfb xdotool x11-apps clang-14 libclang-rt-14-dev)
 # make install / make deb and their tests: icons, manual page, Debian package, desktop entry.
 packages+=(python3 gzip man-db groff-base dpkg-dev desktop-file-utils)
+# The fonts test regenerates src/platform/fonts_data.cpp from these two font packages.
+packages+=(hershey-fonts-data console-setup-linux)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

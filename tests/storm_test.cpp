@@ -36,7 +36,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "bomb/bomb.hpp"
+#include "common/money.hpp"
 #include "platform/backend.hpp"
 #include "platform/headless_backend.hpp"
 #include "platform/key_script.hpp"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The bomb-code game: the difficulty table, guesses, hints, money and the play-again question.
 #include "bomb/bomb.hpp"
 
 #include <cstdint>
@@ -6,11 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/money.hpp"
+#include "common/screens.hpp"
 #include "platform/console.hpp"
 #include "platform/graphics.hpp"
-#include "shell/shell.hpp"
-
-int16_t money;
 
 namespace {
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The three-card game: covered cards, the choice, the deal and the verdict.
 #include "cards/cards.hpp"
 
 #include <cstdint>
