@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
-// boltramixen: the game in a real window. Arguments are ignored.
+// boltramixen: the game in a real window, with its command line.
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/options.hpp"
 #include "platform/runtime.hpp"
 #include "platform/sdl_backend.hpp"
 #include "shell/shell.hpp"
 
-int main() {
+int main(int argc, char** argv) {
+    platform::game_options game_options;
+    if (int status = platform::parse_options(argc, argv, game_options, stdout, stderr); status >= 0)
+        return status;
     platform::run_options options;
     // BOLTRAMIXEN_TRACE names a file for the trace of every platform call; unset, no file.
     if (const char* path = std::getenv("BOLTRAMIXEN_TRACE"); path && *path) {

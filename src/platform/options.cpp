@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: MIT
+// The option table, the --help text made from it, and the parse with its error lines.
+#include "options.hpp"
+
+#include <getopt.h>
+
+#include <charconv>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifndef BOLTRAMIXEN_VERSION
+#error "BOLTRAMIXEN_VERSION comes from the CMake project version"
+#endif
+
+namespace platform {
+namespace {
+
+constexpr const char* program = "boltramixen";
+
+// Values of the options that have no short form.
+enum : int { opt_version = 256, opt_scale, opt_volume, opt_mute, opt_config, opt_hold_message };
+
+struct option_spec {
+    const char* name;
+    int value;  // the short option's letter, or one of the values above
+    int has_arg;
+    const char* argument;  // its name in --help
+    const char* help;
+};
+
+// One line of --help each, in this order.
+constexpr option_spec option_table[] = {
+    {"help", 'h', no_argument, nullptr, "show this help and end"},
+    {"version", opt_version, no_argument, nullptr, "show the version and end"},
+    {"fullscreen", 'f', no_argument, nullptr, "start in full screen (Alt+Enter toggles)"},
+    {"window", 'w', no_argument, nullptr, "start in a window"},
+    {"scale", opt_scale, required_argument, "MODE",
+     "fit (fill, sharp; default) or integer (whole multiples)"},
+    {"volume", opt_volume, required_argument, "N", "sound volume from 0 to 100 (default 100)"},
+    {"mute", opt_mute, no_argument, nullptr, "no sound at all; no sound device is opened"},
+    {"config", opt_config, required_argument, "FILE", "read and remember settings in FILE"},
+    {"hold-message", opt_hold_message, no_argument, nullptr,
+     "keep an error or Ctrl-Break message up until a key"},
+};
+
+const option_spec* find_spec(int value) {
+    for (const option_spec& spec : option_table)
+        if (spec.value == value) return &spec;
+    return nullptr;
+}
+
+void print_help(std::FILE* out) {
+    std::fprintf(out,
+                 "Usage: %s [OPTION]...\n"
+                 "A keyboard game of bomb codes and cards on a 640x480, 16-colour screen.\n"
+                 "\n",
+                 program);
+    for (const option_spec& spec : option_table) {
+        std::string left = spec.value < 256 ? std::string("-") + char(spec.value) + ", " : "    ";
+        left += std::string("--") + spec.name;
+        if (spec.argument) left += std::string("=") + spec.argument;
+        std::fprintf(out, "  %-22s %s\n", left.c_str(), spec.help);
+    }
+    std::fprintf(out,
+                 "\n"
+                 "Settings not given here come from $XDG_CONFIG_HOME/boltramixen/boltramixen.conf\n"
+                 "(or BOLTRAMIXEN_CONFIG); full screen and the window size are remembered there.\n"
+                 "Print Screen saves the picture. Exit status: 0 after \"3 : Kilepes\" or closing\n"
+                 "the window, 1 without a display, 106 on a guess that is no number, 255 after\n"
+                 "Ctrl-Break, 2 on a bad command line.\n");
+}
+
+int refuse(std::FILE* err, const std::string& problem) {
+    std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", program, problem.c_str(),
+                 program);
+    return command_line_status;
+}
+
+}  // namespace
+
+std::optional<scale_mode> parse_scale_mode(std::string_view text) {
+    if (text == "fit") return scale_mode::fit;
+    if (text == "integer") return scale_mode::integer;
+    return std::nullopt;
+}
+
+const char* scale_mode_name(scale_mode mode) {
+    return mode == scale_mode::fit ? "fit" : "integer";
+}
+
+std::optional<int> parse_volume(std::string_view text) {
+    if (text.empty() || text.size() > 3) return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9') return std::nullopt;
+    int value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    if (value > 100) return std::nullopt;
+    return value;
+}
+
+int parse_options(int argc, char** argv, game_options& options, std::FILE* out, std::FILE* err) {
+    std::vector<option> longs;
+    std::string shorts = ":";  // a missing value is reported as ':', not '?'
+    for (const option_spec& spec : option_table) {
+        longs.push_back({spec.name, spec.has_arg, nullptr, spec.value});
+        if (spec.value < 256) {
+            shorts += char(spec.value);
+            if (spec.has_arg == required_argument) shorts += ':';
+        }
+    }
+    longs.push_back({nullptr, 0, nullptr, 0});
+
+    opterr = 0;  // the messages below name the option in one line
+    optind = 0;  // a full re-initialisation: the parse may run more than once in a process
+    for (;;) {
+        const int c = getopt_long(argc, argv, shorts.c_str(), longs.data(), nullptr);
+        if (c == -1) break;
+        switch (c) {
+            case 'h':
+                print_help(out);
+                return 0;
+            case opt_version:
+                std::fprintf(out, "%s %s\n", program, BOLTRAMIXEN_VERSION);
+                return 0;
+            case 'f':
+                options.fullscreen = true;
+                break;
+            case 'w':
+                options.fullscreen = false;
+                break;
+            case opt_scale:
+                options.scale = parse_scale_mode(optarg);
+                if (!options.scale)
+                    return refuse(err, std::string("invalid argument '") + optarg +
+                                           "' for '--scale' (use fit or integer)");
+                break;
+            case opt_volume:
+                options.volume = parse_volume(optarg);
+                if (!options.volume)
+                    return refuse(err, std::string("invalid argument '") + optarg +
+                                           "' for '--volume' (use a whole number from 0 to 100)");
+                break;
+            case opt_mute:
+                options.mute = true;
+                break;
+            case opt_config:
+                if (!*optarg) return refuse(err, "option '--config' needs a file name");
+                options.config_path = optarg;
+                break;
+            case opt_hold_message:
+                options.hold_message = true;
+                break;
+            case ':': {
+                const option_spec* missing = find_spec(optopt);
+                return refuse(err, std::string("option '--") + (missing ? missing->name : "?") +
+                                       "' requires an argument");
+            }
+            default: {  // '?'
+                if (const option_spec* known = find_spec(optopt); known && optopt != 0)
+                    return refuse(err, std::string("option '--") + known->name +
+                                           "' doesn't allow an argument");
+                if (optopt != 0)
+                    return refuse(err, std::string("invalid option -- '") + char(optopt) + "'");
+                // A long option that is none of ours, or the start of more than one.
+                std::string given = optind > 0 && optind <= argc ? argv[optind - 1] : "";
+                std::string_view name = std::string_view(given).substr(0, given.find('='));
+                int matches = 0;
+                for (const option_spec& spec : option_table)
+                    if (name.size() > 2 && std::string_view(spec.name).starts_with(name.substr(2)))
+                        ++matches;
+                if (matches > 1)
+                    return refuse(err, "option '" + std::string(name) + "' is ambiguous");
+                return refuse(err, "unrecognized option '" + given + "'");
+            }
+        }
+    }
+    if (optind < argc)
+        return refuse(err, std::string("unexpected argument '") + argv[optind] + "'");
+    return -1;
+}
+
+}  // namespace platform

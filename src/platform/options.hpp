@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+// The game's command line: GNU-style options parsed with getopt_long, its --help text and its
+// error lines. Hosts share it; what an option leaves unset comes from the settings file.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+enum class scale_mode { fit, integer };
+
+struct game_options {
+    std::optional<bool> fullscreen;  // -f / -w; unset: as remembered
+    std::optional<scale_mode> scale;
+    std::optional<int> volume;  // 0..100
+    bool mute = false;          // no sound device is opened at all
+    std::string config_path;    // --config; empty: BOLTRAMIXEN_CONFIG or the XDG place
+    bool hold_message = false;  // keep a runtime error's or Ctrl-Break's message on screen
+};
+
+// Status of a command line the program refuses before the game starts.
+constexpr int command_line_status = 2;
+
+// Parses argv. Returns -1 when the game is to run with options filled in; otherwise the
+// status to end with at once, after --help or --version went to out (status 0) or an error
+// line and the hint to --help went to err (status 2).
+int parse_options(int argc, char** argv, game_options& options, std::FILE* out, std::FILE* err);
+
+// "fit" or "integer" as the mode, or nothing.
+std::optional<scale_mode> parse_scale_mode(std::string_view text);
+const char* scale_mode_name(scale_mode mode);
+// A whole number from 0 to 100, digits only.
+std::optional<int> parse_volume(std::string_view text);
+
+}  // namespace platform

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+// The game's command line: every option with good and bad values, --help and --version, the
+// error lines and statuses, and that the program itself refuses before it opens a window.
+#include "options.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "test_support.hpp"
+
+namespace {
+
+struct parsed {
+    int status;
+    platform::game_options options;
+    std::string out, err;
+};
+
+std::string drain(std::FILE* f) {
+    std::string text;
+    std::rewind(f);
+    for (int c; (c = std::fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
+    std::fclose(f);
+    return text;
+}
+
+parsed parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "boltramixen");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    parsed p;
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    p.status =
+        platform::parse_options(static_cast<int>(args.size()), argv.data(), p.options, out, err);
+    p.out = drain(out);
+    p.err = drain(err);
+    return p;
+}
+
+const std::string hint = "Try 'boltramixen --help' for more information.\n";
+
+TEST(options, good_values_fill_the_options_and_run_the_game) {
+    auto none = parse({});
+    EXPECT_EQ(none.status, -1);
+    EXPECT_FALSE(none.options.fullscreen);
+    EXPECT_FALSE(none.options.scale);
+    EXPECT_FALSE(none.options.volume);
+    EXPECT_FALSE(none.options.mute);
+    EXPECT_FALSE(none.options.hold_message);
+
+    auto all = parse({"-f", "--scale=integer", "--volume", "0", "--mute", "--config", "a.conf",
+                      "--hold-message"});
+    EXPECT_EQ(all.status, -1) << all.err;
+    EXPECT_EQ(all.options.fullscreen, true);
+    EXPECT_EQ(all.options.scale, platform::scale_mode::integer);
+    EXPECT_EQ(all.options.volume, 0);
+    EXPECT_TRUE(all.options.mute);
+    EXPECT_EQ(all.options.config_path, "a.conf");
+    EXPECT_TRUE(all.options.hold_message);
+    EXPECT_EQ(all.out + all.err, "");
+
+    // The last of -f and -w wins; long forms, '=' or a separate value, and unique prefixes.
+    EXPECT_EQ(parse({"--fullscreen", "-w"}).options.fullscreen, false);
+    EXPECT_EQ(parse({"-wf"}).options.fullscreen, true);
+    EXPECT_EQ(parse({"--window"}).options.fullscreen, false);
+    EXPECT_EQ(parse({"--scale", "fit"}).options.scale, platform::scale_mode::fit);
+    EXPECT_EQ(parse({"--volume=100"}).options.volume, 100);
+    EXPECT_EQ(parse({"--vol=7"}).options.volume, 7);
+    EXPECT_EQ(parse({"--config=x=y"}).options.config_path, "x=y");
+}
+
+TEST(options, help_lists_every_option_on_its_own_line_and_version_names_the_release) {
+    for (const char* arg : {"-h", "--help"}) {
+        auto help = parse({arg, "--volume=999"});  // help ends the parse at once
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.err, "");
+        EXPECT_TRUE(help.out.starts_with("Usage: boltramixen [OPTION]...\n")) << help.out;
+        for (const char* line :
+             {"  -h, --help ", "      --version ", "  -f, --fullscreen ", "  -w, --window ",
+              "      --scale=MODE ", "      --volume=N ", "      --mute ", "      --config=FILE ",
+              "      --hold-message "}) {
+            EXPECT_NE(help.out.find(std::string("\n") + line), std::string::npos) << line;
+        }
+    }
+    auto version = parse({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "boltramixen " BOLTRAMIXEN_VERSION "\n");
+}
+
+TEST(options, a_refused_command_line_names_the_option_and_the_problem_and_ends_with_2) {
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"--volume", "200"},
+         "invalid argument '200' for '--volume' (use a whole number from 0 to 100)"},
+        {{"--volume=-1"},
+         "invalid argument '-1' for '--volume' (use a whole number from 0 to 100)"},
+        {{"--volume=5x"},
+         "invalid argument '5x' for '--volume' (use a whole number from 0 to 100)"},
+        {{"--volume="}, "invalid argument '' for '--volume' (use a whole number from 0 to 100)"},
+        {{"--scale", "blurry"}, "invalid argument 'blurry' for '--scale' (use fit or integer)"},
+        {{"--scale=FIT"}, "invalid argument 'FIT' for '--scale' (use fit or integer)"},
+        {{"--volume"}, "option '--volume' requires an argument"},
+        {{"--scale"}, "option '--scale' requires an argument"},
+        {{"--config"}, "option '--config' requires an argument"},
+        {{"--config="}, "option '--config' needs a file name"},
+        {{"--mute=yes"}, "option '--mute' doesn't allow an argument"},
+        {{"--blurry"}, "unrecognized option '--blurry'"},
+        {{"--fullscreen-please"}, "unrecognized option '--fullscreen-please'"},
+        {{"--v"}, "option '--v' is ambiguous"},
+        {{"-x"}, "invalid option -- 'x'"},
+        {{"-fq"}, "invalid option -- 'q'"},
+        {{"level2"}, "unexpected argument 'level2'"},
+    };
+    for (const auto& c : cases) {
+        auto p = parse(c.args);
+        EXPECT_EQ(p.status, 2) << c.line;
+        EXPECT_EQ(p.out, "") << c.line;
+        EXPECT_EQ(p.err, "boltramixen: " + c.line + "\n" + hint);
+    }
+}
+
+// The program: help and errors need no display, so with none they cannot have opened a window
+// (that would end with status 1 and the graphics error instead).
+TEST(options, the_game_answers_its_command_line_without_a_display) {
+    std::string out, err;
+    const std::vector<std::string> no_display = {"/usr/bin/env",    "-u",       "DISPLAY", "-u",
+                                                 "WAYLAND_DISPLAY", GAME_BINARY};
+    auto with = [&](std::vector<std::string> args) {
+        std::vector<std::string> argv = no_display;
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run_program(argv, out, err);
+    };
+    EXPECT_EQ(with({"--help"}), 0);
+    EXPECT_TRUE(out.starts_with("Usage: boltramixen [OPTION]...")) << out;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(with({"--version"}), 0);
+    EXPECT_EQ(out, "boltramixen " BOLTRAMIXEN_VERSION "\n");
+    EXPECT_EQ(with({"--scale", "blurry"}), 2);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err,
+              "boltramixen: invalid argument 'blurry' for '--scale' (use fit or integer)\n" + hint);
+}
+
+}  // namespace
