@@ -1,24 +1,53 @@
 # SPDX-License-Identifier: MIT
+# The developer's and player's entry points: build, play, test, install, package, benchmark.
+# Only run and test install packages (scripts/install-deps.sh); everything else says what is
+# missing instead.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all run test deps configure build clean format
+# Builds are reproducible for one SOURCE_DATE_EPOCH; unset, it is the last commit's date.
+ifeq ($(SOURCE_DATE_EPOCH),)
+SOURCE_DATE_EPOCH := $(shell git -C "$(CURDIR)" log -1 --format=%ct 2>/dev/null)
+endif
+ifneq ($(SOURCE_DATE_EPOCH),)
+export SOURCE_DATE_EPOCH
+endif
+
+# ON or OFF forces the tests in or out of $(BUILD); empty keeps what $(BUILD) has (a fresh
+# tree has them when GoogleTest is installed).
+TESTING ?=
+
+.PHONY: all run test deps-run deps-test configure build programs clean format
 
 all: build
 
-deps:
-	@scripts/install-deps.sh
+deps-run:
+	@scripts/install-deps.sh run
 
-configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+deps-test:
+	@scripts/install-deps.sh run test
 
+configure:
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    $(if $(TESTING),-DBUILD_TESTING=$(TESTING)) >/dev/null
+
+# Everything: the programs, and the tests and fuzzers when $(BUILD) has them.
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what make install puts in place: the programs, the icons, the manual page.
+programs: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target programs
+
+run:
+	@scripts/install-deps.sh run
+	@$(MAKE) programs TESTING=OFF
 	$(BUILD)/boltramixen
 
-test: build
+test:
+	@scripts/install-deps.sh run test
+	@$(MAKE) build TESTING=ON
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 format:
@@ -40,7 +69,8 @@ fuzz: build
 
 # Every test, with the programs and tests built under AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report fails the test that met it. The fuzzer, sanitized
-# already, runs in make test only.
+# already, and the tests labelled package, windows or browser, which test packaging and other
+# hosts rather than memory safety, run in make test only.
 SANITIZE_BUILD ?= build-sanitize
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 # Leaks in libraries beneath SDL are not ours to fix: D-Bus, which SDL_Init opens, keeps a
@@ -49,12 +79,14 @@ SANITIZE_ENV = ASAN_OPTIONS=exitcode=86:detect_leaks=1:strict_string_checks=1 \
                LSAN_OPTIONS=suppressions=$(abspath $(SANITIZE_BUILD))/lsan.supp \
                UBSAN_OPTIONS=print_stacktrace=1:exitcode=87
 
-test-sanitize: deps
-	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+test-sanitize:
+	@scripts/install-deps.sh run test
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
 	    -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@printf 'leak:libdbus-1.so\n' >$(SANITIZE_BUILD)/lsan.supp
-	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -E '^fuzz[.]'
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -E '^fuzz[.]' \
+	    -LE '^(package|windows|browser)$$'
 
 # The game against a bare SDL2 window (bench/floor.cpp) and against its targets, under Xvfb:
 # start-up, memory, processor while waiting, key to screen, delays, tones, replay speed.
@@ -72,16 +104,23 @@ bench: build
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: install deb screenshots
+.PHONY: install uninstall deb screenshots
 
-# The programs, desktop entry, icons and manual page under $(DESTDIR)$(PREFIX).
-install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+# The programs, desktop entry, AppStream metainfo, icons, manual page and notices under
+# $(DESTDIR)$(PREFIX). Builds only those (never the tests) and installs no package.
+install: programs
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# $(BUILD)/boltramixen_VERSION_ARCH.deb
-deb: build
+# Removes what the last make install from $(BUILD) put in place, as its manifest lists it
+# (give the same DESTDIR).
+uninstall:
+	@DESTDIR="$(DESTDIR)" bash scripts/uninstall.sh $(BUILD)/install_manifest.txt
+
+# The Debian package, from debian/ with dpkg-buildpackage, into $(BUILD): the .deb, its
+# debug symbols, .buildinfo and .changes. Prints the .deb's path.
+deb:
 	@bash packaging/make_deb.sh $(BUILD)
 
 # The README's pictures, drawn by the replay from scripted sessions.
-screenshots: build
+screenshots: programs
 	@bash docs/screenshots/take.sh $(BUILD)/boltramixen-replay docs/screenshots

@@ -1,14 +1,19 @@
 # SPDX-License-Identifier: MIT
-# Installation as a desktop game: both programs, the desktop entry, icons drawn from the
-# title screen, and the manual page in section 6.
+# Installation as a desktop game: both programs, the desktop entry and AppStream metainfo,
+# icons drawn from the title screen, the manual page in section 6, the licence and the fonts'
+# notices. The target `programs` builds all that is installed, and nothing else.
 include(GNUInstallDirs)
+# The desktop's name of the game: the desktop entry and the metainfo are named after it.
+set(app_id invalid.boltramixen.boltramixen)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_program(GZIP_PROGRAM gzip REQUIRED)
 
 install(TARGETS boltramixen boltramixen-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-install(FILES ${CMAKE_SOURCE_DIR}/data/boltramixen.desktop
+install(FILES ${CMAKE_SOURCE_DIR}/data/${app_id}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/data/${app_id}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The icons are the replay's picture of the main menu, cropped and scaled; they follow every
 # change of the title screen.
@@ -29,23 +34,28 @@ add_custom_command(
 add_custom_target(icons ALL DEPENDS ${icon_files})
 install(DIRECTORY ${icon_dir}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 
-# The manual page, compressed as Debian keeps them (no name or time stamp in the gzip header).
+# The manual page with the project's version in its title line, compressed as Debian keeps
+# them (no name or time stamp in the gzip header).
+configure_file(${CMAKE_SOURCE_DIR}/man/boltramixen.6 ${CMAKE_BINARY_DIR}/man/boltramixen.6 @ONLY)
 set(man_page ${CMAKE_BINARY_DIR}/man/boltramixen.6.gz)
 add_custom_command(
   OUTPUT ${man_page}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
   COMMAND sh -c "\"$0\" -9n -c \"$1\" > \"$2\"" ${GZIP_PROGRAM}
-          ${CMAKE_SOURCE_DIR}/man/boltramixen.6 ${man_page}
-  DEPENDS ${CMAKE_SOURCE_DIR}/man/boltramixen.6
+          ${CMAKE_BINARY_DIR}/man/boltramixen.6 ${man_page}
+  DEPENDS ${CMAKE_BINARY_DIR}/man/boltramixen.6
   VERBATIM)
 add_custom_target(man_page ALL DEPENDS ${man_page})
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-# boltramixen-replay is documented on the same page.
-install(CODE "file(CREATE_LINK boltramixen.6.gz
-  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man6/boltramixen-replay.6.gz\"
-  SYMBOLIC)")
+# boltramixen-replay is documented on the same page. The link goes into the install manifest
+# too, so that make uninstall removes it.
+# The manifest lists paths without DESTDIR, as CMake's own entries do.
+install(CODE "set(link \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man6/boltramixen-replay.6.gz\")
+  message(STATUS \"Installing: \$ENV{DESTDIR}\${link}\")
+  file(CREATE_LINK boltramixen.6.gz \"\$ENV{DESTDIR}\${link}\" SYMBOLIC)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${link}\")")
 
-# The font data's acknowledgements travel with the program.
-if(EXISTS ${CMAKE_SOURCE_DIR}/NOTICE.fonts)
-  install(FILES ${CMAKE_SOURCE_DIR}/NOTICE.fonts DESTINATION ${CMAKE_INSTALL_DOCDIR})
-endif()
+# The licence and the font data's acknowledgements travel with the programs.
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/NOTICE.fonts
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+add_custom_target(programs DEPENDS boltramixen boltramixen-replay icons man_page)

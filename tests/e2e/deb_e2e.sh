@@ -4,6 +4,7 @@
 # scratch root, and the unpacked game starts under its own Xvfb, shows its window and ends
 # with status 0 on the key 3.
 #     deb_e2e.sh GAME REPLAY
+# Labels: package
 set -euo pipefail
 game=$1
 build=$(cd "$(dirname "$game")" && pwd)
@@ -22,7 +23,7 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # The Makefile's own deb target, without rebuilding what the tests are running on.
-deb=$(env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$repo" -o build -o configure -o deps deb BUILD="$build" | tail -n 1)
+deb=$(env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$repo" -o programs -o configure deb BUILD="$build" | tail -n 1)
 [ -f "$deb" ] || { echo "FAIL: make deb made no package ($deb)" >&2; exit 1; }
 
 # Control data: the shared libraries, with versions that this machine satisfies.
@@ -45,7 +46,7 @@ done
 # Contents: a game's places in a Debian system.
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./||' >"$scratch/contents"
 for path in usr/games/boltramixen usr/games/boltramixen-replay \
-            usr/share/applications/boltramixen.desktop \
+            usr/share/applications/invalid.boltramixen.boltramixen.desktop \
             usr/share/icons/hicolor/48x48/apps/boltramixen.png \
             usr/share/icons/hicolor/256x256/apps/boltramixen.png \
             usr/share/man/man6/boltramixen.6.gz usr/share/man/man6/boltramixen-replay.6.gz; do

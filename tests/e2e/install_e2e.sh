@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # `make install` into a scratch DESTDIR with its own PREFIX: the two programs, the desktop
-# entry, the icons drawn from the title screen and the manual page land where a desktop and
-# man(1) look for them, and they are well-formed.
+# entry, the AppStream metainfo, the icons drawn from the title screen, the manual page and the
+# notices land where a desktop and man(1) look for them, and they are well-formed; then
+# `make uninstall` removes all of it.
 #     install_e2e.sh GAME REPLAY
+# Labels: package
 set -euo pipefail
 game=$1
 replay=$2
@@ -16,8 +18,11 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # The Makefile's own install target, without rebuilding what the tests are running on.
 prefix=/opt/boltramixen
-env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$repo" -o build -o configure -o deps install \
-    BUILD="$build" PREFIX="$prefix" DESTDIR="$scratch/dest" >"$scratch/install.log"
+make_here() {
+    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$repo" -o programs -o configure "$@" \
+        BUILD="$build" PREFIX="$prefix" DESTDIR="$scratch/dest"
+}
+make_here install >"$scratch/install.log"
 root=$scratch/dest$prefix
 outside=$(find "$scratch/dest" -mindepth 1 ! -path "$scratch/dest/opt" ! -path "$root" \
           ! -path "$root/*")
@@ -35,7 +40,8 @@ status=0
     fail "installed replay: status $status at the main menu, want 99 and a picture"
 
 # The desktop entry validates, starts an installed program and names an installed icon.
-desktop=$root/share/applications/boltramixen.desktop
+app_id=invalid.boltramixen.boltramixen
+desktop=$root/share/applications/$app_id.desktop
 if [ -f "$desktop" ]; then
     if ! out=$(desktop-file-validate "$desktop" 2>&1) || [ -n "$out" ]; then
         fail "desktop-file-validate: $out"
@@ -47,8 +53,28 @@ if [ -f "$desktop" ]; then
     icon_name=$(sed -n 's/^Icon=//p' "$desktop")
     [ "$icon_name" = boltramixen ] || fail "Icon=$icon_name, want boltramixen"
 else
-    fail "no share/applications/boltramixen.desktop"
+    fail "no share/applications/$app_id.desktop"
 fi
+
+# The metainfo validates, names the desktop entry as its launchable and the version as its
+# newest release.
+metainfo=$root/share/metainfo/$app_id.metainfo.xml
+if [ -f "$metainfo" ]; then
+    if ! out=$(appstreamcli validate --pedantic --no-net --no-color "$metainfo" 2>&1) ||
+        grep -Eq '^[EWP]:' <<<"$out"; then
+        fail "appstreamcli validate: $out"
+    fi
+    grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+        fail "metainfo launches no $app_id.desktop"
+else
+    fail "no share/metainfo/$app_id.metainfo.xml"
+fi
+
+# The licence and the fonts' notices.
+for notice in LICENSE NOTICE.fonts; do
+    cmp -s "$root/share/doc/boltramixen/$notice" "$repo/$notice" ||
+        fail "share/doc/boltramixen/$notice is not the project's $notice"
+done
 
 # The icons: square PNGs of their theme size, the title screen's green with its white lines.
 icons=$(cd "$root/share/icons/hicolor" 2>/dev/null && ls -d ./*x*/apps/boltramixen.png) ||
@@ -122,4 +148,10 @@ if [ "$failures" -ne 0 ]; then
     (cd "$scratch/dest" && find . | sort) >&2
     exit 1
 fi
-echo "install: programs, desktop entry, icons and manual page in place"
+
+# make uninstall leaves only the shared directories, none named after the game.
+make_here uninstall >"$scratch/uninstall.log"
+left=$(cd "$root" && find . -mindepth 1 \( ! -type d -o -name '*boltramixen*' \))
+[ -z "$left" ] || fail "make uninstall left: $left"
+[ "$failures" -eq 0 ] || exit 1
+echo "install: programs, desktop entry, metainfo, icons, manual page and notices in place; uninstall removes them"
