@@ -18,7 +18,7 @@ endif
 # tree has them when GoogleTest is installed).
 TESTING ?=
 
-.PHONY: all run test deps-run deps-test configure build programs clean format
+.PHONY: all run test deps-run deps-test configure build programs clean format format-check
 
 all: build
 
@@ -28,8 +28,11 @@ deps-run:
 deps-test:
 	@scripts/install-deps.sh run test
 
+# WERROR=ON makes every compiler warning an error (CI builds so).
+WERROR ?= OFF
+
 configure:
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOLTRAMIXEN_WERROR=$(WERROR) \
 	    $(if $(TESTING),-DBUILD_TESTING=$(TESTING)) >/dev/null
 
 # Everything: the programs, and the tests and fuzzers when $(BUILD) has them.
@@ -50,8 +53,15 @@ test:
 	@$(MAKE) build TESTING=ON
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The tracked C++ sources but the generated fonts, in the repository's style (clang-format 14).
+FORMAT_SOURCES = $$(git ls-files '*.cpp' '*.hpp' | grep -v '^src/platform/fonts_data[.]cpp$$')
+
 format:
-	clang-format -i $$(git ls-files '*.cpp' '*.hpp' | grep -v fonts_data)
+	clang-format-14 -i $(FORMAT_SOURCES)
+
+# Fails, naming each line, where a source is not in the repository's style.
+format-check:
+	clang-format-14 --dry-run --Werror $(FORMAT_SOURCES)
 
 clean:
 	rm -rf $(BUILD)
@@ -62,13 +72,17 @@ FUZZ_SECONDS ?= 600
 
 .PHONY: fuzz test-sanitize bench
 
-# The line editor fuzzer, long; what it finds stays in $(BUILD)/fuzz/long for the next run.
+FUZZERS ?= line_editor key_script
+
+# Each fuzzer, long; what it finds stays in $(BUILD)/fuzz/long_NAME for the next run.
 fuzz: build
-	bash fuzz/run_fuzz.sh $(BUILD)/fuzz/line_editor_fuzz $(BUILD)/fuzz/long keep \
-	    -max_total_time=$(FUZZ_SECONDS)
+	for f in $(FUZZERS); do \
+	    bash fuzz/run_fuzz.sh $$f $(BUILD)/fuzz/$${f}_fuzz $(BUILD)/fuzz/long_$$f keep \
+	        -max_total_time=$(FUZZ_SECONDS) || exit 1; \
+	done
 
 # Every test, with the programs and tests built under AddressSanitizer and
-# UndefinedBehaviorSanitizer; any report fails the test that met it. The fuzzer, sanitized
+# UndefinedBehaviorSanitizer; any report fails the test that met it. The fuzzers, sanitized
 # already, and the tests labelled package, windows or browser, which test packaging and other
 # hosts rather than memory safety, run in make test only.
 SANITIZE_BUILD ?= build-sanitize
@@ -82,6 +96,7 @@ SANITIZE_ENV = ASAN_OPTIONS=exitcode=86:detect_leaks=1:strict_string_checks=1 \
 test-sanitize:
 	@scripts/install-deps.sh run test
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+	    -DBOLTRAMIXEN_WERROR=$(WERROR) \
 	    -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@printf 'leak:libdbus-1.so\n' >$(SANITIZE_BUILD)/lsan.supp

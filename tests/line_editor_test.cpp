@@ -211,8 +211,9 @@ TEST(key_script, wait_delays_the_keys_after_it) {
 }
 
 TEST(key_script, rejects_malformed_scripts) {
-    for (const char* bad : {"{", "1{Enter", "{Foo}", "{Ctrl-1}", "{xZZ}", "{x1}", "{wait}",
-                            "{wait -5}", "{wait 1x}", "{}"}) {
+    for (const char* bad :
+         {"{", "1{Enter", "{Foo}", "{Ctrl-1}", "{xZZ}", "{x1}", "{wait}", "{wait -5}", "{wait 1x}",
+          "{}", "{wait 4294967296}", "{wait 4294967295}a{wait 1}b"}) {
         std::string error;
         EXPECT_FALSE(platform::parse_key_script(bad, error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;

@@ -2,6 +2,7 @@
 #include "key_script.hpp"
 
 #include <charconv>
+#include <cstdint>
 #include <map>
 
 #include "backend.hpp"
@@ -62,6 +63,11 @@ std::optional<std::vector<timed_key>> parse_key_script(std::string_view script,
             uint32_t ms = 0;
             if (!whole_number(name.substr(5), ms)) {
                 error = "bad wait time in {" + std::string(name) + "}";
+                return std::nullopt;
+            }
+            // The replay's clock counts in 32 bits: a later key may not wrap to an earlier time.
+            if (ms > UINT32_MAX - now) {
+                error = "the waits up to {" + std::string(name) + "} pass 4294967295 ms";
                 return std::nullopt;
             }
             now += ms;
