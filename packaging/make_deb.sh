@@ -1,71 +1,57 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the Debian package from a finished build tree:
-#     packaging/make_deb.sh BUILD_DIR [OUT_DIR]
-# Stages the install under /usr (programs in /usr/games, as Debian keeps games), works out the
-# shared-library dependencies from the programs themselves, and writes
-# OUT_DIR/boltramixen_VERSION_ARCH.deb (OUT_DIR defaults to BUILD_DIR). Prints its path.
+# make deb: builds the Debian source package (dpkg-source) and from it the binary packages
+# (dpkg-buildpackage, unsigned, binary-only, no tests run):
+#     packaging/make_deb.sh OUT_DIR
+# The tree is copied into OUT_DIR/deb-src/boltramixen first (the files git knows of, edited or
+# not, and new ones it does not ignore), because dpkg-buildpackage writes into the parent of
+# the tree it builds and dh_auto_clean empties debian/build. The results, the .deb, its
+# debug symbols, .buildinfo and .changes, and the source package's .dsc and .tar.xz, are
+# copied into OUT_DIR; the .deb's path is printed last. Installs nothing: a missing tool or build dependency is named and the build stops.
 set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+out=$(mkdir -p "${1:?usage: make_deb.sh OUT_DIR}" && cd "$1" && pwd)
 
-build=$(cd "${1:?usage: make_deb.sh BUILD_DIR [OUT_DIR]}" && pwd)
-out=$(mkdir -p "${2:-$build}" && cd "${2:-$build}" && pwd)
+for tool in dpkg-buildpackage:dpkg-dev dh:debhelper; do
+    command -v "${tool%%:*}" >/dev/null ||
+        { echo "make deb: ${tool%%:*} is missing (Debian package ${tool#*:})" >&2; exit 1; }
+done
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
-[ -n "$version" ] || { echo "make_deb: no project version in $build/CMakeCache.txt" >&2; exit 1; }
+work=$out/deb-src
+rm -rf "$work"
+mkdir -p "$work/boltramixen"
+if git -C "$repo" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    (cd "$repo" && git ls-files -z --cached --others --exclude-standard |
+        xargs -0 -I{} sh -c '[ -e "$1" ] && printf "%s\0" "$1"' _ {} |
+        tar --null -T - -cf -) | tar -xf - -C "$work/boltramixen"
+else
+    tar -C "$repo" --exclude='./build*' --exclude=./debian/build -cf - . |
+        tar -xf - -C "$work/boltramixen"
+fi
+
+# The source package first, from the clean copy.
+(cd "$work" && dpkg-source -b boltramixen >"$work/source.log" 2>&1) || {
+    cat "$work/source.log" >&2
+    echo "make deb: dpkg-source failed" >&2
+    exit 1
+}
+
+# Unset, SOURCE_DATE_EPOCH is the newest debian/changelog entry's date (dpkg-buildpackage).
+options="nocheck ${DEB_BUILD_OPTIONS:-}"
+case $options in
+*parallel=*) ;;
+*) jobs=$(nproc); options="$options parallel=$((jobs < 8 ? jobs : 8))" ;;
+esac
+(cd "$work/boltramixen" &&
+    DEB_BUILD_OPTIONS=$options dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) || {
+    tail -n 40 "$work/build.log" >&2
+    echo "make deb: dpkg-buildpackage failed; the whole log is $work/build.log" >&2
+    exit 1
+}
+
+version=$(dpkg-parsechangelog -l "$repo/debian/changelog" -S Version)
 arch=$(dpkg --print-architecture)
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-root="$work/root"
-
-DESTDIR="$root" cmake --install "$build" --prefix /usr --strip >/dev/null
-mkdir -p "$root/usr/games"
-mv "$root/usr/bin/boltramixen" "$root/usr/bin/boltramixen-replay" "$root/usr/games/"
-rmdir "$root/usr/bin"
-
-# Depends: what the programs link, at the versions their symbols need (dpkg-shlibdeps reads
-# the libraries' symbols files); without dpkg-dev, at least the versions built against.
-binaries=("$root/usr/games/boltramixen" "$root/usr/games/boltramixen-replay")
-depends=""
-if command -v dpkg-shlibdeps >/dev/null; then
-    mkdir -p "$work/src/debian"
-    printf 'Source: boltramixen\n\nPackage: boltramixen\nArchitecture: any\n' \
-        >"$work/src/debian/control"
-    depends=$(cd "$work/src" && dpkg-shlibdeps -O "${binaries[@]}" 2>/dev/null |
-              sed -n 's/^shlibs:Depends=//p')
-fi
-if [ -z "$depends" ]; then
-    parts=()
-    for p in libc6 libstdc++6 libgcc-s1 libsdl2-2.0-0 libpng16-16; do
-        v=$(dpkg-query -W -f='${Version}' "$p:$arch" 2>/dev/null ||
-            dpkg-query -W -f='${Version}' "$p")
-        parts+=("$p (>= ${v%%+*})")
-    done
-    depends=$(IFS=,; echo "${parts[*]}" | sed 's/,/, /g')
-fi
-
-mkdir -p "$root/DEBIAN"
-(cd "$root" && find usr -type f | sort | xargs md5sum) >"$root/DEBIAN/md5sums"
-size=$(du -sk --exclude=DEBIAN "$root" | cut -f1)
-cat >"$root/DEBIAN/control" <<EOF
-Package: boltramixen
-Version: $version
-Architecture: $arch
-Maintainer: ${DEB_MAINTAINER:-BOLTRAMIXEN developers <boltramixen@localhost>}
-Installed-Size: $size
-Depends: $depends
-Section: games
-Priority: optional
-Description: keyboard game of bomb codes and cards in the DOS manner
- A small single-player game for a 640x480, 16-colour screen with PC-speaker
- tones, re-created with its quirks, coordinates and timing in an SDL2 window.
- Guess a bomb's secret code at one of three difficulties before the money runs
- out, or pick the highest of three covered cards.
- .
- boltramixen-replay plays scripted sessions headless and writes their trace
- and final picture.
-EOF
-
-deb="$out/boltramixen_${version}_${arch}.deb"
-dpkg-deb --root-owner-group -Zxz --build "$root" "$deb" >/dev/null
-echo "$deb"
+results=("$work"/boltramixen*_"${version}"_"${arch}".{deb,buildinfo,changes}
+         "$work/boltramixen_${version}".{dsc,tar.xz})
+cp "${results[@]}" "$out/"
+echo "$out/boltramixen_${version}_${arch}.deb"

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# `make deb`: the package declares the libraries the programs need, unpacks (dpkg -x) into a
-# scratch root, and the unpacked game starts under its own Xvfb, shows its window and ends
-# with status 0 on the key 3.
+# `make deb`: lintian passes the source and binary packages with no error or warning; a
+# second build from the same tree in another directory gives byte-identical packages; the
+# programs carry the hardening flags; the package declares the libraries the programs need,
+# unpacks (dpkg -x) into a scratch root, and the unpacked game starts under its own Xvfb,
+# shows its window and ends with status 0 on the key 3.
 #     deb_e2e.sh GAME REPLAY
 # Labels: package
+# Timeout: 600
 set -euo pipefail
 game=$1
 build=$(cd "$(dirname "$game")" && pwd)
@@ -22,9 +25,48 @@ trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-# The Makefile's own deb target, without rebuilding what the tests are running on.
-deb=$(env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$repo" -o programs -o configure deb BUILD="$build" | tail -n 1)
+# The Makefile's own deb target, which sets SOURCE_DATE_EPOCH when it is unset.
+make_deb() {
+    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$repo" deb BUILD="$1" | tail -n 1
+}
+deb=$(make_deb "$build")
 [ -f "$deb" ] || { echo "FAIL: make deb made no package ($deb)" >&2; exit 1; }
+version=$(dpkg-deb -f "$deb" Version)
+arch=$(dpkg-deb -f "$deb" Architecture)
+
+# lintian on everything built: no error, no warning (pedantic and informational tags are
+# shown, not failed on). lintian complains on its standard error of being run as root.
+tags=$(lintian --info --pedantic --display-info --tag-display-limit 0 \
+       "$build/boltramixen_${version}_${arch}.changes" "$build/boltramixen_${version}.dsc" \
+       2>"$scratch/lintian.err") || fail "lintian: $(grep -v 'root privileges' "$scratch/lintian.err")"
+grep -v 'root privileges' "$scratch/lintian.err" | grep . >&2 && fail "lintian reported the above"
+if grep -E '^[EW]: ' <<<"$tags"; then
+    fail "lintian reports errors or warnings (above)"
+fi
+grep -E '^[IP]: ' <<<"$tags" | sed 's/^/lintian: /' || true
+
+# Reproducible: the same tree, built again in another directory with the same
+# SOURCE_DATE_EPOCH (make exports the last commit's date), gives the same bytes.
+make_deb "$scratch/second" >/dev/null ||
+    { echo "FAIL: the second package build failed" >&2; exit 1; }
+for package in boltramixen boltramixen-dbgsym; do
+    name=${package}_${version}_${arch}.deb
+    cmp -s "$build/$name" "$scratch/second/$name" ||
+        fail "$name differs between two builds: $(cmp "$build/$name" "$scratch/second/$name" 2>&1)"
+done
+
+# Hardening: position-independent, full RELRO with immediate binding, fortified calls.
+hardened=$scratch/hardened
+dpkg -x "$deb" "$hardened"
+for program in boltramixen boltramixen-replay; do
+    binary=$hardened/usr/games/$program
+    grep -q 'Type: *DYN' <<<"$(readelf -h "$binary")" || fail "$program is not position-independent"
+    grep -q GNU_RELRO <<<"$(readelf -lW "$binary")" || fail "$program has no RELRO segment"
+    grep -q BIND_NOW <<<"$(readelf -d "$binary")" || fail "$program is not bound at once (BIND_NOW)"
+    grep -q '_chk@' <<<"$(nm -D "$binary")" || fail "$program calls no fortified function"
+done
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "BOLTRAMIXEN developers <maintainers@boltramixen.invalid>" ] ||
+    fail "Maintainer: $(dpkg-deb -f "$deb" Maintainer)"
 
 # Control data: the shared libraries, with versions that this machine satisfies.
 [ "$(dpkg-deb -f "$deb" Package)" = boltramixen ] || fail "package name"
@@ -47,6 +89,9 @@ done
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./||' >"$scratch/contents"
 for path in usr/games/boltramixen usr/games/boltramixen-replay \
             usr/share/applications/invalid.boltramixen.boltramixen.desktop \
+            usr/share/metainfo/invalid.boltramixen.boltramixen.metainfo.xml \
+            usr/share/doc/boltramixen/copyright usr/share/doc/boltramixen/changelog.gz \
+            usr/share/doc/boltramixen/LICENSE usr/share/doc/boltramixen/NOTICE.fonts \
             usr/share/icons/hicolor/48x48/apps/boltramixen.png \
             usr/share/icons/hicolor/256x256/apps/boltramixen.png \
             usr/share/man/man6/boltramixen.6.gz usr/share/man/man6/boltramixen-replay.6.gz; do
@@ -109,4 +154,4 @@ else
 fi
 
 [ "$failures" -eq 0 ] || exit 1
-echo "deb: $(basename "$deb") unpacks, starts under Xvfb and quits with 3"
+echo "deb: $(basename "$deb") passes lintian, builds the same twice, unpacks, starts under Xvfb and quits with 3"

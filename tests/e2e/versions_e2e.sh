@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The project's version is set once, in CMakeLists.txt: the game's --version, CHANGELOG.md,
+# debian/changelog and the AppStream metainfo must name the same newest release, and the
+# three lists of releases must be the same versions with the same dates, newest first.
+#     versions_e2e.sh GAME REPLAY
+# Labels: package
+set -euo pipefail
+game=$1
+build=$(cd "$(dirname "$game")" && pwd)
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || { echo "FAIL: no project version in $build/CMakeCache.txt" >&2; exit 1; }
+
+[ "$("$game" --version)" = "boltramixen $version" ] ||
+    fail "boltramixen --version says '$("$game" --version)', want 'boltramixen $version'"
+
+# Each list as "VERSION DATE" lines, newest first.
+changelog_md=$(sed -n 's/^## \[\([0-9][^]]*\)\] - \([0-9-]*\)$/\1 \2/p' "$repo/CHANGELOG.md")
+debian=$(dpkg-parsechangelog -l "$repo/debian/changelog" --all --format rfc822 |
+         awk '/^Version: /{v=$2} /^Date: /{sub(/^Date: /, ""); print v, $0}' |
+         while read -r v d; do echo "$v $(date -u -d "$d" +%F)"; done)
+metainfo=$(grep -o '<release version="[^"]*" date="[^"]*"' \
+           "$repo"/data/*.metainfo.xml | sed 's/.*version="\([^"]*\)" date="\([^"]*\)"/\1 \2/')
+
+for pair in "CHANGELOG.md:$changelog_md" "debian/changelog:$debian" "metainfo:$metainfo"; do
+    name=${pair%%:*}
+    list=${pair#*:}
+    [ -n "$list" ] || { fail "$name names no release"; continue; }
+    newest=$(head -n 1 <<<"$list" | cut -d' ' -f1)
+    [ "$newest" = "$version" ] || fail "$name's newest release is $newest, the project's is $version"
+done
+[ "$changelog_md" = "$debian" ] ||
+    fail "CHANGELOG.md and debian/changelog list other releases:"$'\n'"$changelog_md"$'\n---\n'"$debian"
+[ "$changelog_md" = "$metainfo" ] ||
+    fail "CHANGELOG.md and the metainfo list other releases:"$'\n'"$changelog_md"$'\n---\n'"$metainfo"
+[ "$failures" -eq 0 ] || exit 1
+echo "versions: $version everywhere; releases: $(cut -d' ' -f1 <<<"$changelog_md" | tr '\n' ' ')"
