@@ -724,15 +724,15 @@ class storm_host : public platform::backend {
     void present(const platform::surface&) override {}
     void tone(uint16_t) override {}
 
-    void wait_for_key(platform::key_queue& keys) override {
+    platform::wait_end wait_for_key(platform::key_queue& keys) override {
         collect(keys);
-        if (!keys.empty()) return;
+        if (!keys.empty()) return platform::wait_end::done;
         if (pending_.empty()) {
             // money is the game's own global: it must be 1000 whenever the main menu waits.
             if (model_.state() == waiting::main_menu && money != 1000)
                 fail("the main menu waits with money at " + std::to_string(money));
             if (model_.counts.keys >= config_.key_budget || script_size_ > script_limit)
-                platform::terminate(platform::out_of_keys_status, "out_of_keys");
+                return platform::wait_end::out_of_keys;
             typist_.type(model_, clock_, pending_);
             for (const timed_key& k : pending_) {
                 ++model_.counts.keys;
@@ -745,16 +745,18 @@ class storm_host : public platform::backend {
         }
         clock_ = std::max(clock_, pending_.front().at_ms);
         collect(keys);
+        return platform::wait_end::done;
     }
 
-    void sleep(uint16_t milliseconds, platform::key_queue& keys) override {
+    platform::wait_end sleep(uint16_t milliseconds, platform::key_queue& keys) override {
         clock_ += milliseconds;
         collect(keys);
+        return platform::wait_end::done;
     }
 
-    void poll_keys(platform::key_queue& keys) override { wait_for_key(keys); }
+    platform::wait_end poll_keys(platform::key_queue& keys) override { return wait_for_key(keys); }
 
-    void finish(int status) override {
+    void finish(int status, const platform::surface&) override {
         const int slot = status == 0 ? 0 : status == 106 ? 1 : status == 255 ? 2 : 3;
         ++model_.counts.ends[slot];
         if (!config_.record_dir.empty()) save_recording();

@@ -82,6 +82,10 @@ int main(int argc, char** argv) {
         options.trace = std::fopen(trace_path.c_str(), "w");
         if (!options.trace) usage("cannot write " + trace_path);
     }
+    options.forced_random_misfit = [](uint16_t value, uint16_t n) {
+        std::fprintf(stderr, "boltramixen-replay: --random value %u does not fit random(%u)\n",
+                     unsigned{value}, unsigned{n});
+    };
     static platform::headless_backend host(std::move(*script), frame_path);
     platform::start(host, options);
     main_loop();

@@ -1,7 +1,17 @@
 // SPDX-License-Identifier: MIT
 // What the platform core needs of a host: a clock, a place to show the picture, key input,
-// a tone generator and the last steps before the process ends. One backend drives a real SDL
-// window, the other a virtual clock for scripted replays.
+// a tone generator and the last steps before the process ends.
+//
+// Hosts: sdl_backend (a real window, sound, keyboard), headless_backend (a virtual clock and
+// scripted keys, for the replay and the tests). The core calls a host from one thread only.
+//
+// Three calls wait: wait_for_key (until a key comes), sleep (for its time) and poll_keys (a
+// key test, which may wait briefly when no key is there). A host whose platform cannot block
+// (the browser) must suspend the program in exactly these three and nowhere else, and resume
+// it when their condition holds; every other call returns at once. While the program is
+// suspended or running, keys that arrive are kept by the host until one of the three hands
+// them over. The three report how they ended: a host never ends the program itself, the core
+// does, in one place, when a wait ends with window_closed or out_of_keys.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +25,14 @@ namespace platform {
 using key_queue = std::deque<int>;
 constexpr int break_key = -1;  // Ctrl-Break
 
+// How a waiting call ended.
+enum class [[nodiscard]] wait_end{
+    done,           // its time passed, or the keys it waits for are queued
+    window_closed,  // the user closed the window: the program ends with status 0
+    out_of_keys,    // a scripted host has no key left to give: status out_of_keys_status
+};
+constexpr int out_of_keys_status = 99;
+
 class backend {
   public:
     virtual ~backend() = default;
@@ -24,18 +42,21 @@ class backend {
     // Makes a display ready for the surface; false when there is none.
     virtual bool open_display() = 0;
     // Shows the picture; called whenever the program starts to wait and the picture changed.
+    // The picture stays valid, and unchanged, until the next call of the core into the host
+    // returns: a host may show it again from it (after an expose) without a copy.
     virtual void present(const surface& picture) = 0;
-    // Blocks until at least one key is in keys.
-    virtual void wait_for_key(key_queue& keys) = 0;
-    // Blocks for the given time; keys that arrive meanwhile go to keys.
-    virtual void sleep(uint16_t milliseconds, key_queue& keys) = 0;
-    // Moves arrived keys to keys; when none waits it may block briefly, so that a loop of key
+    // Waits until at least one key is in keys.
+    virtual wait_end wait_for_key(key_queue& keys) = 0;
+    // Waits for the given time; keys that arrive meanwhile go to keys.
+    virtual wait_end sleep(uint16_t milliseconds, key_queue& keys) = 0;
+    // Moves arrived keys to keys; when none waits it may wait briefly, so that a loop of key
     // tests neither spins nor misses a key.
-    virtual void poll_keys(key_queue& keys) = 0;
-    // Square-wave tone at hertz; 0 is silence.
+    virtual wait_end poll_keys(key_queue& keys) = 0;
+    // Square-wave tone at hertz; 0 is silence. Returns at once.
     virtual void tone(uint16_t hertz) = 0;
-    // Last steps before the process ends with status: silence, files, window.
-    virtual void finish(int status) = 0;
+    // Last steps before the process ends with status: silence, files, window. The picture is
+    // the one the program last drew (shown or not).
+    virtual void finish(int status, const surface& picture) = 0;
 };
 
 }  // namespace platform

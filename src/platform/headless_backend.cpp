@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
+// The replay's host: scripted keys on a virtual clock, and the final picture as a PNG file.
 #include "headless_backend.hpp"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "png_file.hpp"
-#include "runtime.hpp"
 
 namespace platform {
 
@@ -16,30 +16,29 @@ void headless_backend::collect(key_queue& keys) {
     }
 }
 
-void headless_backend::advance_to_next_key() {
-    if (script_.empty()) terminate(out_of_keys_status, "out_of_keys");
+wait_end headless_backend::wait_for_key(key_queue& keys) {
+    collect(keys);
+    if (!keys.empty()) return wait_end::done;
+    if (script_.empty()) return wait_end::out_of_keys;
+    // Nothing happens until the next key arrives: the clock jumps there.
     clock_ = std::max(clock_, script_.front().at_ms);
+    collect(keys);
+    return wait_end::done;
 }
 
-void headless_backend::wait_for_key(key_queue& keys) {
-    collect(keys);
-    if (!keys.empty()) return;
-    advance_to_next_key();
-    collect(keys);
-}
-
-void headless_backend::sleep(uint16_t milliseconds, key_queue& keys) {
+wait_end headless_backend::sleep(uint16_t milliseconds, key_queue& keys) {
     clock_ += milliseconds;
     collect(keys);
+    return wait_end::done;
 }
 
-void headless_backend::poll_keys(key_queue& keys) {
+wait_end headless_backend::poll_keys(key_queue& keys) {
     // A loop of key tests would spin until the next key arrives: go there at once.
-    wait_for_key(keys);
+    return wait_for_key(keys);
 }
 
-void headless_backend::finish(int) {
-    if (!frame_path_.empty() && !write_png(frame_path_, current_picture()))
+void headless_backend::finish(int, const surface& picture) {
+    if (!frame_path_.empty() && !write_png(frame_path_, picture))
         std::fprintf(stderr, "boltramixen-replay: cannot write %s\n", frame_path_.c_str());
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A host with no window and no sound: a virtual clock that delays advance, and keys that
 // arrive at the times a script gives. When the program waits for a key that will never come,
-// the run ends with status 99.
+// the wait reports out_of_keys. At the end the last picture goes to a PNG file, if one is named.
 #pragma once
 
 #include <deque>
@@ -13,8 +13,6 @@
 
 namespace platform {
 
-constexpr int out_of_keys_status = 99;
-
 class headless_backend : public backend {
   public:
     headless_backend(std::vector<timed_key> script, std::string frame_path)
@@ -23,17 +21,14 @@ class headless_backend : public backend {
     uint32_t now_ms() override { return clock_; }
     bool open_display() override { return true; }
     void present(const surface&) override {}
-    void wait_for_key(key_queue& keys) override;
-    void sleep(uint16_t milliseconds, key_queue& keys) override;
-    void poll_keys(key_queue& keys) override;
+    wait_end wait_for_key(key_queue& keys) override;
+    wait_end sleep(uint16_t milliseconds, key_queue& keys) override;
+    wait_end poll_keys(key_queue& keys) override;
     void tone(uint16_t) override {}
-    void finish(int status) override;
+    void finish(int status, const surface& picture) override;
 
   private:
     void collect(key_queue& keys);
-    // Jumps the clock to the next key's arrival; the run ends when no key is left.
-    void advance_to_next_key();
-
     std::deque<timed_key> script_;
     std::string frame_path_;
     uint32_t clock_ = 0;

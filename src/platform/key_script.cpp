@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The replay's key-script parser.
 #include "key_script.hpp"
 
 #include <charconv>
@@ -6,6 +7,7 @@
 #include <map>
 
 #include "backend.hpp"
+#include "pc_keyboard.hpp"
 
 namespace platform {
 namespace {
@@ -17,22 +19,12 @@ bool whole_number(std::string_view text, T& value, int base = 10) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-const std::map<std::string_view, int>& scan_codes() {
-    static const std::map<std::string_view, int> codes = {
-        {"F1", 59},   {"F2", 60},   {"F3", 61},   {"F4", 62},   {"F5", 63},
-        {"F6", 64},   {"F7", 65},   {"F8", 66},   {"F9", 67},   {"F10", 68},
-        {"Home", 71}, {"Up", 72},   {"PgUp", 73}, {"Left", 75}, {"Right", 77},
-        {"End", 79},  {"Down", 80}, {"PgDn", 81}, {"Ins", 82},  {"Del", 83},
-    };
-    return codes;
-}
-
 // The keys one braced name stands for; empty when the name is unknown.
 std::vector<int> named_keys(std::string_view name) {
     static const std::map<std::string_view, int> plain = {
         {"Enter", 13}, {"Esc", 27}, {"Bksp", 8}, {"Tab", 9}, {"Break", break_key}};
     if (auto it = plain.find(name); it != plain.end()) return {it->second};
-    if (auto it = scan_codes().find(name); it != scan_codes().end()) return {0, it->second};
+    if (auto code = scan_code_named(name)) return {0, *code};
     if (name.size() == 6 && name.starts_with("Ctrl-") && name[5] >= 'A' && name[5] <= 'Z')
         return {name[5] - 'A' + 1};
     unsigned byte = 0;

@@ -3,8 +3,10 @@
 // of every call.
 #include <chrono>
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -12,6 +14,7 @@
 #include "console.hpp"
 #include "graphics.hpp"
 #include "line_editor.hpp"
+#include "printf_format.hpp"
 #include "runtime.hpp"
 #include "trace.hpp"
 
@@ -29,6 +32,7 @@ struct services {
     bool changed = true;
     std::mt19937 generator{std::random_device{}()};
     std::deque<uint16_t> forced_random;
+    std::function<void(uint16_t value, uint16_t n)> forced_random_misfit;
 };
 
 services& state() {
@@ -36,16 +40,15 @@ services& state() {
     return s;
 }
 
-template <typename... Args>
-void trace_call(const char* format, Args... args) {
+// One trace line: the time, then the call as format and its arguments give it.
+PRINTF_FORMAT(1, 2) void trace_call(const char* format, ...) {
     services& s = state();
     if (!s.trace) return;
     std::fprintf(s.trace, "%" PRIu32 " ", s.host->now_ms());
-    if constexpr (sizeof...(Args) == 0) {
-        std::fputs(format, s.trace);
-    } else {
-        std::fprintf(s.trace, format, args...);
-    }
+    std::va_list args;
+    va_start(args, format);
+    std::vfprintf(s.trace, format, args);
+    va_end(args);
     std::fputc('\n', s.trace);
     std::fflush(s.trace);
 }
@@ -67,6 +70,18 @@ surface& drawing() {
     return s.picture;
 }
 
+// A wait the host ended with the window closed or the script out of keys ends the program.
+void waited(wait_end end) {
+    switch (end) {
+        case wait_end::done:
+            return;
+        case wait_end::window_closed:
+            terminate(0, "window_closed");
+        case wait_end::out_of_keys:
+            terminate(out_of_keys_status, "out_of_keys");
+    }
+}
+
 // The picture is shown whenever the program begins to wait.
 void show() {
     services& s = state();
@@ -79,7 +94,7 @@ void show() {
 int next_key() {
     services& s = state();
     show();
-    if (s.keys.empty()) s.host->wait_for_key(s.keys);
+    if (s.keys.empty()) waited(s.host->wait_for_key(s.keys));
     int key = s.keys.front();
     s.keys.pop_front();
     if (key == break_key) {
@@ -115,6 +130,7 @@ void start(backend& host, run_options options) {
     s.host = &host;
     s.trace = options.trace;
     s.forced_random.assign(options.forced_random.begin(), options.forced_random.end());
+    s.forced_random_misfit = std::move(options.forced_random_misfit);
     s.keys.clear();
     s.editor = line_editor{};
     s.open = false;
@@ -126,14 +142,10 @@ void start(backend& host, run_options options) {
 void terminate(int status, std::string_view trace_event) {
     services& s = state();
     trace_call("%.*s", static_cast<int>(trace_event.size()), trace_event.data());
-    s.host->finish(status);
+    s.host->finish(status, s.picture);
     if (s.trace && s.trace != stdout) std::fclose(s.trace);
     std::fflush(stdout);
     std::exit(status);
-}
-
-const surface& current_picture() {
-    return state().picture;
 }
 
 }  // namespace platform
@@ -229,7 +241,7 @@ char read_key() {
 bool key_pressed() {
     auto& s = state();
     platform::show();
-    if (s.keys.empty()) s.host->poll_keys(s.keys);
+    if (s.keys.empty()) platform::waited(s.host->poll_keys(s.keys));
     if (s.keys.empty()) return false;
     trace_call("key_pressed 1");
     return true;
@@ -276,7 +288,7 @@ void no_sound() {
 void delay(uint16_t milliseconds) {
     auto& s = state();
     platform::show();
-    s.host->sleep(milliseconds, s.keys);
+    platform::waited(s.host->sleep(milliseconds, s.keys));
     trace_call("delay %u", unsigned{milliseconds});
 }
 
@@ -295,9 +307,8 @@ uint16_t random(uint16_t n) {
         value = s.forced_random.front();
         s.forced_random.pop_front();
         if (value >= n) {
-            std::fprintf(stderr, "boltramixen-replay: --random value %u does not fit random(%u)\n",
-                         unsigned{value}, unsigned{n});
-            platform::terminate(2, "bad_random");
+            if (s.forced_random_misfit) s.forced_random_misfit(value, n);
+            platform::terminate(platform::forced_random_misfit_status, "bad_random");
         }
     } else if (n > 0) {
         value = std::uniform_int_distribution<uint16_t>(0, n - 1)(s.generator);

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+// The SDL sound device behind the tone schedule.
+#include "sdl_sound.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "clock.hpp"
+
+namespace platform {
+
+void sdl_sound::open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        give_up();
+        return;
+    }
+    initialised_ = true;
+    SDL_AudioSpec want{};
+    want.freq = 48000;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = &sdl_sound::callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (device_ == 0) {
+        // The subsystem stays until close(): shutting it down now can take 100 ms (ALSA
+        // joins its device watcher), in the middle of the program's first delay.
+        give_up();
+        return;
+    }
+    const int64_t rate = have.freq;
+    const int64_t buffer = have.samples;
+    // Drivers that pace themselves by sleeping run several percent off the clock; a long
+    // lookahead keeps a continuous run of tones exact there. Nobody listens to them live.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    bool sleep_paced =
+        driver && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
+    {
+        // The callback does not run yet (the device is paused), but the lock costs nothing.
+        std::lock_guard lock(mutex_);
+        schedule_.configure(rate,
+                            buffer + (sleep_paced ? rate / 10 : std::max(buffer, rate / 200)));
+    }
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+void sdl_sound::close() {
+    if (device_ != 0) {
+        silence_now();
+        SDL_CloseAudioDevice(device_);
+    }
+    device_ = 0;
+    if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    initialised_ = false;
+    give_up();
+}
+
+void sdl_sound::set(uint16_t hertz) {
+    if (silent_) return;
+    int64_t at = monotonic_ns();
+    std::lock_guard lock(mutex_);
+    schedule_.change(at, hertz);
+}
+
+// Stops the tone at once, not a lookahead later, and waits (a few buffers at most) until the
+// device has taken a buffer of silence: closing it then cuts off no tone, and the last buffer
+// a device or file gets is silent.
+void sdl_sound::silence_now() {
+    std::unique_lock lock(mutex_);
+    schedule_.silence();
+    int64_t from = schedule_.written();
+    filled_.wait_for(lock, std::chrono::milliseconds(50),
+                     [&] { return schedule_.written() > from; });
+}
+
+void sdl_sound::give_up() {
+    silent_ = true;
+    std::lock_guard lock(mutex_);
+    schedule_.drop_changes();
+}
+
+void SDLCALL sdl_sound::callback(void* self, Uint8* stream, int bytes) {
+    auto* sound = static_cast<sdl_sound*>(self);
+    {
+        std::lock_guard lock(sound->mutex_);
+        sound->schedule_.fill(reinterpret_cast<int16_t*>(stream),
+                              bytes / static_cast<int>(sizeof(int16_t)), monotonic_ns());
+    }
+    sound->filled_.notify_all();
+}
+
+}  // namespace platform
