@@ -7,7 +7,9 @@
 # not, and new ones it does not ignore), because dpkg-buildpackage writes into the parent of
 # the tree it builds and dh_auto_clean empties debian/build. The results, the .deb, its
 # debug symbols, .buildinfo and .changes, and the source package's .dsc and .tar.xz, are
-# copied into OUT_DIR; the .deb's path is printed last. Installs nothing: a missing tool or build dependency is named and the build stops.
+# copied into OUT_DIR; the .deb's path is printed last. DEB_MAINTAINER, when set, is the
+# maintainer named by the binary package (debian/rules) and the .changes (dpkg-genchanges).
+# Installs nothing: a missing tool or build dependency is named and the build stops.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:?usage: make_deb.sh OUT_DIR}" && cd "$1" && pwd)
@@ -43,7 +45,8 @@ case $options in
 *) jobs=$(nproc); options="$options parallel=$((jobs < 8 ? jobs : 8))" ;;
 esac
 (cd "$work/boltramixen" &&
-    DEB_BUILD_OPTIONS=$options dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) || {
+    DEB_BUILD_OPTIONS=$options dpkg-buildpackage -us -uc -b \
+        ${DEB_MAINTAINER:+"--build-by=$DEB_MAINTAINER"} >"$work/build.log" 2>&1) || {
     tail -n 40 "$work/build.log" >&2
     echo "make deb: dpkg-buildpackage failed; the whole log is $work/build.log" >&2
     exit 1
