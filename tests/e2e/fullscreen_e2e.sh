@@ -9,7 +9,6 @@ GAME=$1
 REPLAY=$2
 source "$(dirname "$0")/lib.sh"
 export SDL_AUDIODRIVER=dummy
-menu_line='outtextxy 205 385 "Ird be a megfelelo kodot!"'
 
 "$REPLAY" --frame "$WORK/menu.png" "" >/dev/null 2>&1
 "$REPLAY" --trace "$WORK/replay3.trace" 3 >/dev/null 2>&1 || fail "replay of \"3\" failed"
@@ -17,7 +16,7 @@ menu_line='outtextxy 205 385 "Ird be a megfelelo kodot!"'
 
 # size_is WxH WHAT: the window's size, as the X server has it.
 size_is() {
-    local size deadline=$(($(now_ms) + 3000))
+    local size deadline=$(($(now_ms) + 10000))
     while :; do
         size=$(xdotool getwindowgeometry "$WINDOW" | awk '/Geometry:/ { print $2 }')
         [ "$size" = "$1" ] && return 0

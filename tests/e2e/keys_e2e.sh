@@ -8,7 +8,6 @@ GAME=$1
 REPLAY=$2
 source "$(dirname "$0")/lib.sh"
 export SDL_AUDIODRIVER=dummy
-menu_line='outtextxy 205 385 "Ird be a megfelelo kodot!"'
 
 # X key name, then the replay's name for what the game must read ("-": nothing at all).
 keys=(

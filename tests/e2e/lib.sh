@@ -3,6 +3,7 @@
 # Source after setting GAME and REPLAY. Everything started here is ended by the EXIT trap.
 
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$E2E_DIR/trace_lines.sh"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/boltramixen-e2e.XXXXXX")
 STARTED_PIDS=()
 XVFB_PID=
@@ -17,7 +18,7 @@ cleanup() {
         kill -KILL "$pid" 2>/dev/null
     done
     [ -n "$XVFB_PID" ] && kill -TERM "$XVFB_PID" 2>/dev/null
-    if [ -n "$E2E_KEEP" ]; then
+    if [ -n "${E2E_KEEP:-}" ]; then
         echo "files kept in $WORK"
     else
         rm -rf "$WORK"
@@ -142,6 +143,35 @@ press_text() {
         esac
     done
     press "${names[@]}"
+}
+
+# act_when LINE COUNT AFTER close WINDOW | act_when LINE COUNT AFTER signal PID SIGNAL: a
+# watcher that acts AFTER seconds from the moment the trace (TRACE) holds COUNT lines LINE and
+# ends with one, if the trace still ends there; returns once it is ready, to be called before
+# the keys that lead there are pressed. Sets WATCHER_PID; acted waits for it.
+act_when() {
+    local ready="$WORK/watcher.ready"
+    rm -f "$ready"
+    python3 "$E2E_DIR/when_line.py" "$ready" "$TRACE" "$@" >"$WORK/watcher.out" 2>&1 &
+    WATCHER_PID=$!
+    STARTED_PIDS+=("$WATCHER_PID")
+    local deadline=$(($(now_ms) + 30000))
+    until [ -e "$ready" ]; do
+        kill -0 "$WATCHER_PID" 2>/dev/null || fail "the watcher ended: $(cat "$WORK/watcher.out")"
+        [ "$(now_ms)" -gt "$deadline" ] && fail "the watcher is not ready after 30 s"
+        sleep 0.02
+    done
+}
+
+# acted SECONDS: the watcher has acted within that time.
+acted() {
+    local deadline=$(($(now_ms) + $1 * 1000))
+    while kill -0 "$WATCHER_PID" 2>/dev/null; do
+        [ "$(now_ms)" -gt "$deadline" ] && fail "the watcher did not act within $1 s"
+        sleep 0.02
+    done
+    wait "$WATCHER_PID" || fail "the watcher failed: $(cat "$WORK/watcher.out")"
+    cat "$WORK/watcher.out"
 }
 
 without_times() { cut -d' ' -f2- "$1"; }

@@ -7,7 +7,6 @@ GAME=$1
 REPLAY=$2
 source "$(dirname "$0")/lib.sh"
 export SDL_AUDIODRIVER=dummy
-menu_line='outtextxy 205 385 "Ird be a megfelelo kodot!"'
 
 "$REPLAY" --frame "$WORK/menu.png" "" >/dev/null 2>&1
 "$REPLAY" --frame "$WORK/cards.png" "2" >/dev/null 2>&1
@@ -25,7 +24,7 @@ for size in "1300 980" "1900 1000" "1920 1440"; do
 done
 # A picture drawn while the window is big: the card game's covered cards.
 press 2
-wait_line "$WORK/scaling.trace" 'outtextxy 300 210 "3.kartya"' 10
+wait_line "$WORK/scaling.trace" "$covered_line" 10
 expect_picture "$WORK/cards.png" scaling-cards
 echo "ok: whole-multiple scaling, centred on black"
 echo "scaling_e2e: all passed"

@@ -10,10 +10,6 @@ GAME=$1
 REPLAY=$2
 source "$(dirname "$0")/lib.sh"
 export SDL_AUDIODRIVER=dummy
-menu_line='outtextxy 205 385 "Ird be a megfelelo kodot!"'  # main and difficulty menus
-report_line='outtextxy 220 160 "Akarsz meg jatszani?(1=igen/2=nem)"'
-verdict_line='outtextxy 10 330 "1:Bomber!, 2:Ujrainditas, 3:Kilepes"'
-covered_line='outtextxy 300 210 "3.kartya"'
 
 # The session so far, as the replay takes it: the keys typed and the random values drawn.
 begin_session() {

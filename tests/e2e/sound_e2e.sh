@@ -2,14 +2,14 @@
 # SPDX-License-Identifier: MIT
 # The sound as recorded: SDL's disk driver writes the stream the program plays to a file, and
 # the file alone, measured sample by sample, must hold the menu jingle, the tone of a wrong
-# guess, the tone of the found code and the jingle again, each tone at its frequency and
-# length, and silence everywhere else. Without a sound device the same session plays,
-# silently, with the same trace and delays that keep their time.
+# guess, the tone of the found code and the jingle again, each tone at its frequency and as
+# long as the trace shows the program let it sound, and silence everywhere else. Without a
+# sound device the same session plays, silently, with the same trace and delays that last at
+# least their time.
 #   sound_e2e.sh GAME REPLAY
 GAME=$1
 REPLAY=$2
 source "$(dirname "$0")/lib.sh"
-menu_line='outtextxy 205 385 "Ird be a megfelelo kodot!"'
 # The host opens 48 kHz mono signed 16-bit; the disk driver writes whatever format is opened.
 rate=48000
 jingle=100/100,200/100,300/100,400/100,500/100
@@ -25,7 +25,7 @@ session() {
     wait_line "$WORK/$name.trace" "random 88 " 10
     secret=$(awk '$2 == "random" && $3 == 88 { print $4; exit }' "$WORK/$name.trace")
     press_text "0{Enter}$((secret + 1)){Enter}"
-    wait_line "$WORK/$name.trace" 'outtextxy 220 160 "Akarsz meg' 10
+    wait_line "$WORK/$name.trace" "$report_line" 10
     press x
     wait_count "$WORK/$name.trace" "$menu_line" 3 10
     press 3
@@ -35,13 +35,13 @@ session() {
         "110{Enter}$((secret + 1)){Enter}x3" >/dev/null 2>&1 || fail "$name: replay failed"
     same_trace "$WORK/$name.trace" "$WORK/$name.replay"
     python3 "$E2E_DIR/timing_check.py" delays "$WORK/$name.trace" >"$WORK/$name.delays" ||
-        fail "$name: delays are not exact: $(cat "$WORK/$name.delays")"
+        fail "$name: delays are not kept: $(cat "$WORK/$name.delays")"
 }
 
 start_xvfb 1024x768
 
 session recorded SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/recorded.raw"
-python3 "$E2E_DIR/sound_check.py" sounds "$WORK/recorded.raw" "$rate" \
+python3 "$E2E_DIR/sound_check.py" sounds "$WORK/recorded.raw" "$rate" "$WORK/recorded.trace" \
     "$jingle" 200/200 1000/400 "$jingle" || fail "the recorded sound is not the game's"
 echo "ok: jingle, wrong guess, found code and jingle again, and silence between them"
 

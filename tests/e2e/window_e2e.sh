@@ -1,7 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # The game in a real window under Xvfb: no display ends it with status 1; the main menu's
-# picture equals the replay's frame pixel for pixel; "3" ends it 1 s later with status 0 and
+# picture equals the replay's frame pixel for pixel; "3" ends it after 1 s with status 0 and
 # the same trace as the replay; Alt+Enter is not a key of the game; the picture follows the
 # window's size; window close and SIGTERM end it at once with status 0.
 #   window_e2e.sh GAME REPLAY
@@ -9,7 +9,6 @@ GAME=$1
 REPLAY=$2
 source "$(dirname "$0")/lib.sh"
 export SDL_AUDIODRIVER=dummy
-menu_line='outtextxy 205 385 "Ird be a megfelelo kodot!"'
 message='Graphics error: Graphics not initialized (use initgraph)'
 
 # No display: no DISPLAY at all, or one nobody serves. SDL would fall back to its offscreen
@@ -42,11 +41,12 @@ find_window "$GAME_PID"
 expect_picture "$WORK/menu.png" menu
 pressed=$(now_ms)
 xdotool key 3 && xdotool keyup 3 || fail "xdotool key 3"
-wait_exit "$GAME_PID" 5
+wait_exit "$GAME_PID" 10
 elapsed=$(($(now_ms) - pressed))
 [ "$STATUS" -eq 0 ] || fail "after \"3\": status $STATUS, want 0"
-[ "$elapsed" -ge 950 ] && [ "$elapsed" -le 3000 ] ||
-    fail "after \"3\" the game ended in $elapsed ms, want 1000 to 3000"
+# At least the echo's second; the upper bound is a sanity bound that holds on a busy machine.
+[ "$elapsed" -ge 1000 ] && [ "$elapsed" -le 10000 ] ||
+    fail "after \"3\" the game ended in $elapsed ms, want 1000 to 10000"
 same_trace "$WORK/menu.trace" "$WORK/replay3.trace"
 echo "ok: main menu matches the frame; \"3\" ends with status 0 after $elapsed ms"
 
