@@ -38,12 +38,6 @@ replay_run defusal(char difficulty, const std::string& random, const std::vector
     return run_replay(std::string("1") + difficulty + typed(guesses) + after, random, frame);
 }
 
-// The trace lines from index from on, up to (not including) index to.
-lines slice(const replay_run& run, int from, int to = -1) {
-    if (to < 0) to = static_cast<int>(run.trace.size());
-    return lines(run.trace.begin() + from, run.trace.begin() + to);
-}
-
 // The higher, lower, success and close lines, in the order drawn.
 lines hints(const lines& trace) {
     lines out;
@@ -65,11 +59,7 @@ lines report_of(const replay_run& run, int defusal_number = 1) {
         at = find_line(run.trace, question, at + 1);
         if (at < 0) return {};
     }
-    return slice(run, at - 4, at + 1);
-}
-
-uint32_t rgb(int r, int g, int b) {
-    return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    return slice(run.trace, at - 4, at + 1);
 }
 
 TEST(difficulty_menu, draws_its_lines_over_a_fresh_title_and_starts_the_defusal) {
@@ -103,7 +93,7 @@ TEST(difficulty_menu, draws_its_lines_over_a_fresh_title_and_starts_the_defusal)
                                 talald,
                                 "out_of_keys",
                             });
-        EXPECT_EQ(slice(run, menu_echo), want) << key;
+        EXPECT_EQ(slice(run.trace, menu_echo), want) << key;
         // The echoed difficulty stands for one second before the screen is cleared.
         const int echo = find_line(run.trace, "outtextxy 390 385 \"" + key + "\"", menu_echo + 1);
         ASSERT_GE(echo, 0);
@@ -120,7 +110,7 @@ TEST(difficulty_menu, a_key_without_a_row_returns_at_once_to_the_main_menu) {
         ASSERT_LT(read + 1, static_cast<int>(run.trace.size())) << key;
         ASSERT_TRUE(run.trace[read].starts_with("read_key ")) << key;
         // No echo, no wait: main_loop's next pass opens the surface at the same moment.
-        EXPECT_EQ(slice(run, read + 1),
+        EXPECT_EQ(slice(run.trace, read + 1),
                   concat(concat(title_screen(), main_menu()), {"out_of_keys"}))
             << key;
         EXPECT_EQ(run.times[read + 1], run.times[read]) << key;
@@ -157,23 +147,24 @@ TEST(defusal, one_close_miss_then_the_find_in_order_and_time) {
     auto run = defusal('1', "39", {35, 40});
     const int start = find_line(run.trace, talald);
     ASSERT_GE(start, 0);
-    EXPECT_EQ(slice(run, start + 1), concat(
-                                         {
-                                             "read_number_line 35",
-                                             "delay 100",
-                                             "outtextxy 25 2 \"Nagyobbat!\"",
-                                             "sound 200",
-                                             "delay 200",
-                                             "no_sound",
-                                             "outtextxy 30 22 \"Kozel vagy!\"",
-                                             "read_number_line 40",
-                                             "delay 100",
-                                             "outtextxy 25 32 \"Megvan, a bomba hatastalanitva!\"",
-                                             "sound 1000",
-                                             "delay 400",
-                                             "no_sound",
-                                         },
-                                         concat(report("2", "1150"), {"out_of_keys"})));
+    EXPECT_EQ(slice(run.trace, start + 1),
+              concat(
+                  {
+                      "read_number_line 35",
+                      "delay 100",
+                      "outtextxy 25 2 \"Nagyobbat!\"",
+                      "sound 200",
+                      "delay 200",
+                      "no_sound",
+                      "outtextxy 30 22 \"Kozel vagy!\"",
+                      "read_number_line 40",
+                      "delay 100",
+                      "outtextxy 25 32 \"Megvan, a bomba hatastalanitva!\"",
+                      "sound 1000",
+                      "delay 400",
+                      "no_sound",
+                  },
+                  concat(report("2", "1150"), {"out_of_keys"})));
     // A wrong guess costs 300 ms after its line, the right one 500 ms.
     const int first = start + 1, second = start + 8;
     EXPECT_EQ(run.times[first + 1], run.times[first] + 100);
@@ -210,7 +201,8 @@ TEST(defusal, range_error_at_each_limit_and_guesses_taken_modulo_256) {
         lines want;
         if (r.error) want.push_back(range_error);
         want.insert(want.end(), {"delay 100", r.hint});
-        EXPECT_EQ(slice(run, line + 1, line + 1 + static_cast<int>(want.size())), want) << what;
+        EXPECT_EQ(slice(run.trace, line + 1, line + 1 + static_cast<int>(want.size())), want)
+            << what;
     }
 }
 
@@ -254,9 +246,9 @@ TEST(defusal, ten_misses_at_penalty_100_end_at_zero_and_a_replay_starts_from_100
         lines want_hints;
         for (int i = 0; i < 10; ++i)
             want_hints.push_back("outtextxy 25 " + std::to_string(2 + 20 * i) + " \"Nagyobbat!\"");
-        EXPECT_EQ(hints(slice(run, 0, first_question)), want_hints) << key;
+        EXPECT_EQ(hints(slice(run.trace, 0, first_question)), want_hints) << key;
         // The tenth miss's tone, then the no-money text and the report.
-        EXPECT_EQ(slice(run, first_question - 8, first_question + 2),
+        EXPECT_EQ(slice(run.trace, first_question - 8, first_question + 2),
                   concat({"sound 200", "delay 200", "no_sound", no_money},
                          concat(report("10", "0"), {"read_key \"1\""})))
             << key;
@@ -289,7 +281,7 @@ TEST(defusal, a_find_that_lands_on_zero_ends_with_the_no_money_text) {
     EXPECT_EQ(report_of(run, 1), report("10", "350"));
     const int second = find_line(run.trace, question, find_line(run.trace, question) + 1);
     ASSERT_GE(second, 0);
-    EXPECT_EQ(slice(run, second - 9, second + 1),
+    EXPECT_EQ(slice(run.trace, second - 9, second + 1),
               concat({"outtextxy 25 122 \"Megvan, a bomba hatastalanitva!\"", "sound 1000",
                       "delay 400", "no_sound", no_money},
                      report("7", "0")));
@@ -319,7 +311,7 @@ TEST(defusal, lines_that_hold_no_guess) {
     EXPECT_TRUE(
         std::regex_match(bad.out, std::regex("Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}!\n")))
         << bad.out;
-    EXPECT_EQ(slice(bad, find_line(bad.trace, talald)), (lines{talald, "end_program 106"}));
+    EXPECT_EQ(slice(bad.trace, find_line(bad.trace, talald)), (lines{talald, "end_program 106"}));
 }
 
 TEST(play_again, each_answer_leads_on_as_its_own) {
@@ -341,7 +333,7 @@ TEST(play_again, each_answer_leads_on_as_its_own) {
         EXPECT_EQ(run.status, 99) << r.answer;
         const int question_at = find_line(run.trace, question);
         ASSERT_GE(question_at, 0) << r.answer;
-        EXPECT_EQ(slice(run, question_at + 2), concat(r.after, {"out_of_keys"})) << r.answer;
+        EXPECT_EQ(slice(run.trace, question_at + 2), concat(r.after, {"out_of_keys"})) << r.answer;
         EXPECT_EQ(run.times[question_at + 2], run.times[question_at + 1]) << r.answer;
     }
     // After '2' the main menu has set the balance back to 1000; after '1' it carries over.

@@ -12,20 +12,12 @@ namespace {
 
 constexpr int out_of_keys_status = 99;
 constexpr uint32_t green = 0x00AA00;
-constexpr uint32_t white = 0xFFFFFF;
+constexpr uint32_t white = rgb(255, 255, 255);
 
 const std::string card_prompt =
     R"(outtextxy 100 20 "Tippelj! Melyik k\xA0rtya \x82ri a legt\x94bbet?")";
 const std::string last_line = R"(outtextxy 10 330 "1:Bomber!, 2:Ujrainditas, 3:Kilepes")";
 const std::string main_menu_prompt = R"(outtextxy 205 385 "Ird be a megfelelo kodot!")";
-
-// Up to count trace lines from index from on.
-std::vector<std::string> slice(const std::vector<std::string>& trace, int from, size_t count) {
-    if (from < 0 || static_cast<size_t>(from) >= trace.size()) return {};
-    auto begin = trace.begin() + from;
-    auto end = trace.size() - from < count ? trace.end() : begin + static_cast<long>(count);
-    return {begin, end};
-}
 
 TEST(card_game, draws_covered_cards_then_deals_and_judges_in_order) {
     replay_run run = run_replay("22", "2,7,4");
@@ -62,7 +54,7 @@ TEST(card_game, draws_covered_cards_then_deals_and_judges_in_order) {
         last_line,
         "out_of_keys",
     };
-    EXPECT_EQ(slice(run.trace, echo, want.size() + 1), want);
+    EXPECT_EQ(slice(run.trace, echo, echo + static_cast<int>(want.size()) + 1), want);
 }
 
 TEST(card_game, verdict_for_each_deal_and_choice) {
@@ -116,7 +108,7 @@ TEST(card_game, other_keys_skip_the_reveal_and_leave_the_next_key_to_the_menu) {
         const std::vector<std::string> want = {
             main_menu_prompt, R"(read_key "3")", R"(outtextxy 390 385 "3")",
             "delay 1000",     "closegraph",      "end_program 0"};
-        EXPECT_EQ(slice(run.trace, menu, want.size() + 1), want);
+        EXPECT_EQ(slice(run.trace, menu, menu + static_cast<int>(want.size()) + 1), want);
     }
 }
 
@@ -173,7 +165,7 @@ TEST(card_game, extended_key_at_the_prompt_is_no_choice_and_its_code_goes_to_the
     int menu = find_line(run.trace, main_menu_prompt, zero);
     ASSERT_GE(menu, 0);
     const std::vector<std::string> want = {main_menu_prompt, R"(read_key ";")", "initgraph"};
-    EXPECT_EQ(slice(run.trace, menu, want.size()), want);
+    EXPECT_EQ(slice(run.trace, menu, menu + static_cast<int>(want.size())), want);
     EXPECT_EQ(run.trace.back(), "out_of_keys");
 }
 
@@ -212,7 +204,7 @@ TEST(card_game, key_after_the_verdict_acts_as_the_main_menu_choice) {
         EXPECT_LT(jingle, menu);
         ASSERT_EQ(read, menu + 1);
         EXPECT_EQ(run.times[read], 5000u + 500u);
-        EXPECT_EQ(slice(run.trace, read + 1, 2),
+        EXPECT_EQ(slice(run.trace, read + 1, read + 3),
                   (std::vector<std::string>{std::string("outtextxy 390 385 \"") + key + "\"",
                                             "delay 1000"}));
         const bool card_game_again = find_line(run.trace, card_prompt, read) >= 0;
@@ -237,7 +229,7 @@ TEST(card_game, every_reveal_seeds_the_generator_and_deals_anew) {
         "random 10 1", R"(outtextxy 210 110 "2")",
         "random 10 1", R"(outtextxy 310 110 "2")",
     };
-    EXPECT_EQ(slice(run.trace, second, want.size()), want);
+    EXPECT_EQ(slice(run.trace, second, second + static_cast<int>(want.size())), want);
 }
 
 TEST(card_game, revealed_values_stand_inside_their_outlined_cards) {

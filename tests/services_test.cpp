@@ -2,6 +2,7 @@
 // The console and graphics services on the headless host, driven in-process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -91,16 +92,34 @@ TEST(random, forced_values_first_then_uniform_within_range) {
     session s("", {3, 0});
     EXPECT_EQ(random(10), 3);
     EXPECT_EQ(random(10), 0);
-    for (int i = 0; i < 200; ++i) EXPECT_EQ(random(1), 0);
-    bool seen_top = false, seen_bottom = false;
+    EXPECT_EQ(random(0), 0);  // no range at all gives 0, and draws nothing
+    // 20,000 draws of 0 to 9 from a seeded generator: every value, each near its tenth (the
+    // bounds are seven standard deviations wide, so a fair generator never misses them).
     randomize();
-    for (int i = 0; i < 2000; ++i) {
+    int counts[10] = {};
+    for (int i = 0; i < 20000; ++i) {
         uint16_t v = random(10);
         ASSERT_LT(v, 10);
-        seen_top |= v == 9;
-        seen_bottom |= v == 0;
+        ++counts[v];
     }
-    EXPECT_TRUE(seen_top && seen_bottom);
+    for (int v = 0; v < 10; ++v) EXPECT_NEAR(counts[v], 2000, 300) << v;
+    // The widest range reaches its top part: no value is cut to fewer bits.
+    uint16_t highest = 0;
+    for (int i = 0; i < 1000; ++i) highest = std::max(highest, random(65535));
+    EXPECT_GT(highest, 60000);
+    EXPECT_LT(highest, 65535);
+    const std::string trace = s.trace_text();
+    EXPECT_EQ(trace.substr(0, trace.find("randomize")),
+              "0 random 10 3\n0 random 10 0\n0 random 0 0\n0 ");
+}
+
+TEST(random, a_forced_value_that_does_not_fit_ends_the_replay_with_status_2) {
+    EXPECT_EXIT(
+        {
+            session s("", {10});
+            random(10);
+        },
+        testing::ExitedWithCode(2), "--random value 10 does not fit random\\(10\\)");
 }
 
 TEST(number_text, signed_decimal_without_padding) {

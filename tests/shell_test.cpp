@@ -97,10 +97,6 @@ TEST(replay, rejects_malformed_arguments_with_status_2) {
     }
 }
 
-uint32_t rgb(int r, int g, int b) {
-    return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
-}
-
 TEST(shell, title_screen_and_menu_as_shown) {
     auto run = run_replay("", "", true);
     image frame = load_png(run.frame);

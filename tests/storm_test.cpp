@@ -93,17 +93,57 @@ struct storm_counts {
     }
 };
 
-struct difficulty_row {
-    int range, highest, penalty, reward;
+// What a wrong and the right guess are worth at each difficulty, as the rules give them. The
+// code range is not here: the model reads it from the difficulty menu as the player sees it,
+// "1 : Konnyu(1-88)", and the highest guess without the range error is the top of that range.
+struct difficulty_worth {
+    char key;
+    int penalty, reward;
 };
-constexpr difficulty_row difficulty_rows[3] = {
-    {88, 88, 100, 250}, {150, 150, 100, 500}, {250, 250, 150, 750}};
+constexpr difficulty_worth difficulty_worths[] = {
+    {'1', 100, 250}, {'2', 100, 500}, {'3', 150, 750}};
+
+struct difficulty_row {
+    int range = 0;  // 1 to range, from the menu line; 0 while none was seen
+    int penalty = 0, reward = 0;
+};
 
 int to_int(std::string_view s) {
     int v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size()) return -99999;
     return v;
+}
+
+// The top of the range a difficulty menu line shows, "K : Name(1-N)", or 0.
+int range_shown(const std::string& line) {
+    const size_t open = line.find("(1-"), close = line.find(')', open);
+    if (open == std::string::npos || close == std::string::npos) return 0;
+    return std::max(0, to_int(std::string_view(line).substr(open + 3, close - open - 3)));
+}
+
+// The verdict the rules give, by where the chosen card stands among the three: below another
+// card it loses; alone at the top it wins; at the top with one other it ties; with all three
+// equal nothing is said. Lines as "Y:TEXT;".
+std::string verdict_for(const int (&values)[3], int chosen) {
+    static const char* winners[3] = {"Az 1. kartya volt a legnagyobb!",
+                                     "A 2. kartya volt a legnagyobb!",
+                                     "A 3. kartya volt a legnagyobb!"};
+    int above = 0, level = 0;  // other cards above the chosen one, and level with it
+    for (int card = 0; card < 3; ++card) {
+        if (card == chosen) continue;
+        above += values[card] > values[chosen];
+        level += values[card] == values[chosen];
+    }
+    if (above > 0) return "300:Sajnos rossz szamra tippeltel;";
+    switch (level) {
+        case 0:
+            return std::string("300:") + winners[chosen] + ";";
+        case 1:
+            return "310:DE dontetlen;";
+        default:
+            return "";
+    }
 }
 
 // The text of a trace argument in quotes, \xHH escapes undone.
@@ -130,7 +170,7 @@ class game_model {
   public:
     waiting state() const { return state_; }
     int secret() const { return secret_; }
-    int highest() const { return row() ? row()->highest : 255; }
+    int highest() const { return row() ? row()->range : 255; }
     const std::string& failure() const { return failure_; }
     storm_counts counts;
 
@@ -164,8 +204,8 @@ class game_model {
 
   private:
     const difficulty_row* row() const {
-        return difficulty_ >= '1' && difficulty_ <= '3' ? &difficulty_rows[difficulty_ - '1']
-                                                        : nullptr;
+        const int i = difficulty_ - '1';
+        return i >= 0 && i < 3 && rows_[i].range > 0 ? &rows_[i] : nullptr;
     }
 
     // A breach is noted with the line that shows it; a message that needs building is given
@@ -184,9 +224,18 @@ class game_model {
     }
 
     void text(int x, int y, const std::string& t) {
-        if (x == 225 && y == 320) {
+        if (x == 225 && (y == 220 || y == 270 || y == 320) && range_shown(t) > 0) {
+            // A difficulty menu line: its key, its range; the menu is whole at its third line.
+            for (const difficulty_worth& w : difficulty_worths)
+                if (t.starts_with(std::string(1, w.key) + " : "))
+                    rows_[w.key - '1'] = {range_shown(t), w.penalty, w.reward};
+            expect(t.starts_with(std::string(1, char('1' + (y - 220) / 50)) + " : "),
+                   "difficulty line out of its place");
+            menu_drawn_ = false;
+            difficulty_drawn_ = y == 320;
+        } else if (x == 225 && y == 320) {
             menu_drawn_ = t == "3 : Kilepes";
-            difficulty_drawn_ = t == "3 : Nehez(1-250)";
+            difficulty_drawn_ = false;
         } else if (x == 205 && y == 385 && t == "Ird be a megfelelo kodot!") {
             expect(menu_drawn_ || difficulty_drawn_, "prompt without a menu");
             if (menu_drawn_) {
@@ -358,25 +407,14 @@ class game_model {
         }
     }
 
-    std::string expected_verdict() const {
-        const int chosen = card_choice_ - '1';
-        const int v = card_values_[chosen], a = card_values_[(chosen + 1) % 3],
-                  b = card_values_[(chosen + 2) % 3];
-        static const char* winners[3] = {"Az 1. kartya volt a legnagyobb!",
-                                         "A 2. kartya volt a legnagyobb!",
-                                         "A 3. kartya volt a legnagyobb!"};
-        std::string out;
-        if (a > v || b > v) out += "300:Sajnos rossz szamra tippeltel;";
-        if (v > a && v > b) out += std::string("300:") + winners[chosen] + ";";
-        if ((v == a && v > b) || (v == b && v > a)) out += "310:DE dontetlen;";
-        return out;
-    }
+    std::string expected_verdict() const { return verdict_for(card_values_, card_choice_ - '1'); }
 
     waiting state_ = waiting::nothing;
     std::string failure_;
     std::string_view current_;
     bool menu_drawn_ = false, difficulty_drawn_ = false;
     char difficulty_ = 0;
+    difficulty_row rows_[3];
     int16_t money_ = 1000;
     int secret_ = 0;
     int16_t attempts_ = 0;

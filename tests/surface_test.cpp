@@ -98,11 +98,42 @@ TEST(clipping, drawing_past_the_edges_keeps_what_fits) {
     EXPECT_EQ(count_colour(s, 630, 470, 639, 479, 4), 100);
     s.ellipse(0, 0, 0, 360, 50, 50);
     EXPECT_EQ(s.pixel(50, 0), 15);
-    s.set_textstyle(0, 0, 4);
-    s.outtext(630, 470, "W");
-    s.set_textstyle(3, 0, 4);
-    s.outtext(-20, -10, "BOLTRAMIXEN");
-    s.outtext(600, 475, "BOLTRAMIXEN");
+}
+
+// Text that runs off the picture: what falls inside is what the same text drawn in the open
+// shows at the same place in its cells, and nothing else is drawn.
+TEST(clipping, text_past_the_edges_keeps_the_part_that_fits) {
+    struct text_case {
+        int font, size, x, y;  // drawn at (x, y), partly off the picture
+        const char* text;
+    };
+    const text_case cases[] = {
+        {0, 4, 630, 470, "W"},            // bitmap font past the right and bottom edges
+        {0, 2, -5, -3, "AB"},             // and past the left and top ones
+        {3, 4, -20, -10, "BOLTRAMIXEN"},  // stroked font, left and top
+        {3, 4, 600, 460, "BOLTRAMIXEN"},  // stroked font, right and bottom
+        {1, 2, 560, 200, "1 : Bomber!"},  // right edge only
+    };
+    const int open_x = 100, open_y = 200;
+    for (const text_case& c : cases) {
+        surface clipped, open;
+        clipped.set_textstyle(c.font, 0, c.size);
+        open.set_textstyle(c.font, 0, c.size);
+        clipped.outtext(c.x, c.y, c.text);
+        open.outtext(open_x, open_y, c.text);
+        int inside = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                const int ox = x - c.x + open_x, oy = y - c.y + open_y;
+                const bool in_open = ox >= 0 && ox < 640 && oy >= 0 && oy < 480;
+                const int want = in_open ? open.pixel(ox, oy) : 0;
+                ASSERT_EQ(clipped.pixel(x, y), want) << c.text << " at " << x << "," << y;
+                inside += want == 15;
+            }
+        }
+        EXPECT_GT(inside, 0) << c.text;  // some of it is on the picture
+        EXPECT_LT(inside, count_colour(open, 0, 0, 639, 479, 15)) << c.text;  // not all
+    }
 }
 
 TEST(text, bitmap_font_sets_only_glyph_pixels_inside_its_cells) {

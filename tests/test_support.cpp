@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -111,6 +112,13 @@ int find_line(const std::vector<std::string>& trace, const std::string& line, in
     for (size_t i = static_cast<size_t>(from); i < trace.size(); ++i)
         if (trace[i] == line) return static_cast<int>(i);
     return -1;
+}
+
+std::vector<std::string> slice(const std::vector<std::string>& trace, int from, int to) {
+    const int size = static_cast<int>(trace.size());
+    from = std::clamp(from, 0, size);
+    to = to < 0 ? size : std::clamp(to, from, size);
+    return {trace.begin() + from, trace.begin() + to};
 }
 
 std::vector<std::string> lines_starting(const std::vector<std::string>& trace,

@@ -39,9 +39,16 @@ struct image {
     uint32_t at(int x, int y) const { return pixels[y * width + x]; }
 };
 image load_png(const std::string& path);
+// A pixel of an image as load_png gives it.
+constexpr uint32_t rgb(int r, int g, int b) {
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
 
 // Index of the first trace line equal to line at or after from, or -1.
 int find_line(const std::vector<std::string>& trace, const std::string& line, int from = 0);
+// The trace lines from index from on, up to (not including) index to, or to the end when to is
+// negative; indices beyond the trace give fewer lines (a short slice fails its comparison).
+std::vector<std::string> slice(const std::vector<std::string>& trace, int from, int to = -1);
 // Trace lines that start with prefix.
 std::vector<std::string> lines_starting(const std::vector<std::string>& trace,
                                         const std::string& prefix);
