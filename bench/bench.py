@@ -5,13 +5,14 @@
     bench.py --game GAME --replay REPLAY --floor FLOOR [--runs N] [--quick]
 
 FLOOR is bench/floor.cpp built: the same 640x480 window, one frame through the window surface,
-a wait for a key. Both programs write BOLTRAMIXEN_TIMING lines (monotonic ns); the game also
+a sound device playing silence, a wait in SDL_WaitEvent. Both programs write BOLTRAMIXEN_TIMING lines (monotonic ns); the game also
 writes its trace. Every figure is printed as min / median / max over its samples, and the
 ratios are of game and floor measured side by side in the same run. Nothing here passes or
 fails on an absolute time: the machines are shared and noisy.
 """
 import argparse
 import os
+import shlex
 import signal
 import statistics
 import struct
@@ -20,12 +21,29 @@ import sys
 import tempfile
 import time
 
-MENU = 'outtextxy 205 385 "Ird be a megfelelo kodot!"'
-DIFFICULTY_MENU = 'outtextxy 225 320 "3 : Nehez(1-250)"'
-DEFUSAL = 'outtextxy 200 1 "Talald ki a bomba kodjat!"'
-ECHO_1 = 'outtextxy 390 385 "1"'
-CARD_PROMPT = 'outtextxy 300 210 "3.kartya"'
-CARD_END = 'outtextxy 10 330 "1:Bomber!, 2:Ujrainditas, 3:Kilepes"'
+
+
+def trace_lines():
+    """The trace lines the end-to-end tests wait for, from their one copy (shell assignments)."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../tests/e2e/trace_lines.sh")
+    lines = {}
+    with open(path) as f:
+        for line in f:
+            words = shlex.split(line, comments=True)
+            if words:
+                name, _, value = words[0].partition("=")
+                lines[name] = value
+    return lines
+
+
+LINES = trace_lines()
+MENU = LINES["menu_line"]
+MAIN_MENU_LAST = LINES["main_menu_last"]
+DIFFICULTY_MENU = LINES["difficulty_menu_last"]
+DEFUSAL = LINES["defusal_line"]
+ECHO_1 = LINES["echo_1_line"]
+CARD_PROMPT = LINES["covered_line"]
+CARD_END = LINES["verdict_line"]
 RATE = 48000
 
 
@@ -102,7 +120,7 @@ class program:
         count, menu = 0, False
         for call in self.trace_calls():
             if call.startswith("outtextxy 225 320 "):
-                menu = call == 'outtextxy 225 320 "3 : Kilepes"'
+                menu = call == MAIN_MENU_LAST
             elif call == MENU and menu:
                 count, menu = count + 1, False
         return count
@@ -164,31 +182,35 @@ class program:
             self.proc.wait()
 
 
-def cpu_share(p, seconds):
-    c0, t0 = p.cpu_ns(), now_ns()
+def cpu_share(p, seconds, beside=None):
+    """Processor time of p over seconds, and wall time; with beside, that program's processor
+    time over the same seconds as a third value."""
+    c0, b0, t0 = p.cpu_ns(), beside.cpu_ns() if beside else 0, now_ns()
     time.sleep(seconds)
-    c1, t1 = p.cpu_ns(), now_ns()
-    return c1 - c0, t1 - t0
+    c1, b1, t1 = p.cpu_ns(), beside.cpu_ns() if beside else 0, now_ns()
+    return (c1 - c0, t1 - t0) + ((b1 - b0,) if beside else ())
 
 
 # ---- start-up and memory ----
 
 def startup(args, work, results):
-    """exec -> first frame presented, and peak RSS once each program waits, side by side. The
-    game runs with the machine's audio and, apart, with an open (dummy) sound device."""
+    """exec -> first frame presented, and peak RSS once each program waits, side by side. Game
+    and floor run with the machine's audio and, apart, with an open (dummy) sound device."""
+    dummy = {"SDL_AUDIODRIVER": "dummy"}
     kinds = {"game": ([args.game], {}), "floor": ([args.floor], {}),
-             "game, dummy audio": ([args.game], {"SDL_AUDIODRIVER": "dummy"})}
+             "game, dummy audio": ([args.game], dummy),
+             "floor, dummy audio": ([args.floor], dummy)}
     times = {k: [] for k in kinds}
     rss = {k: [] for k in kinds}
     threads = {k: [] for k in kinds}
     order = list(kinds)
     for i in range(args.runs * 3):
-        for kind in order[i % 3:] + order[:i % 3]:
+        for kind in order[i % len(order):] + order[:i % len(order)]:
             argv, env = kinds[kind]
             p = program(argv, work, kind.split(",")[0], **env)
             first = p.wait_timing("present")[0][0]
             times[kind].append((first - p.started) / 1e6)
-            if kind != "floor":
+            if not kind.startswith("floor"):
                 p.wait_main_menu()
             time.sleep(0.3)
             rss[kind].append(p.peak_rss_kb() / 1024)
@@ -204,46 +226,55 @@ def startup(args, work, results):
     for kind in kinds:
         print(f"  {kind:18} {spread(rss[kind], ' MiB')}  threads "
               f"{statistics.median(threads[kind]):g}")
-    floor = statistics.median(rss["floor"])
-    mratio = statistics.median(rss["game"]) / floor
-    dratio = statistics.median(rss["game, dummy audio"]) / floor
-    print(f"  game / floor: {mratio:.2f}, with dummy audio {dratio:.2f} (medians)  target <= 1.15")
+    mratio = statistics.median(rss["game"]) / statistics.median(rss["floor"])
+    dratio = (statistics.median(rss["game, dummy audio"]) /
+              statistics.median(rss["floor, dummy audio"]))
+    print(f"  game / floor: {mratio:.2f}, both with dummy audio {dratio:.2f} (medians)  "
+          f"target <= 1.10")
     results["startup_ratio"], results["rss_ratio"] = ratio, (mratio, dratio)
 
 
 # ---- processor while waiting ----
 
 def cpu_while_waiting(args, work, audio, results):
+    """The game's processor time where it waits, and the floor's over the same seconds: the
+    floor runs beside the game, with the same sound driver, from the first wait on."""
     places = {"main-menu key read": [], "one-second delay": [], "line editor": [],
               "card game's wait for a key": []}
+    floors = {place: [] for place in places}
     env = {"SDL_AUDIODRIVER": audio} if audio else {}
     for _ in range(args.runs):
+        floor = program([args.floor], work, "cpu-floor", **env)
+        floor.wait_timing("present")
         p = program([args.game], work, "cpu", **env)
         p.wait_main_menu()
         time.sleep(0.5)
-        cpu, wall = cpu_share(p, args.seconds)
+        cpu, wall, beside = cpu_share(p, args.seconds, floor)
         places["main-menu key read"].append(100 * cpu / wall)
+        floors["main-menu key read"].append(100 * beside / wall)
 
         # Inside the one-second echo delays, from just after the echo to 850 ms into it.
-        cpu = wall = 0
+        cpu = wall = beside = 0
         rounds = max(1, round(args.seconds / 0.85))
         for r in range(rounds):
             press("1")
             p.wait_trace(ECHO_1, r + 1)
-            c, w = cpu_share(p, 0.85)
-            cpu, wall = cpu + c, wall + w
+            c, w, b = cpu_share(p, 0.85, floor)
+            cpu, wall, beside = cpu + c, wall + w, beside + b
             p.wait_trace(DIFFICULTY_MENU, r + 1)
             if r + 1 < rounds:
                 press("Escape")
                 p.wait_main_menu(r + 2)
         places["one-second delay"].append(100 * cpu / wall)
+        floors["one-second delay"].append(100 * beside / wall)
 
         press("1")
         p.wait_trace(DEFUSAL)
         press("5")
         time.sleep(0.3)
-        cpu, wall = cpu_share(p, args.seconds)
+        cpu, wall, beside = cpu_share(p, args.seconds, floor)
         places["line editor"].append(100 * cpu / wall)
+        floors["line editor"].append(100 * beside / wall)
         p.end()
 
         p = program([args.game], work, "cpu-cards", **env)
@@ -253,14 +284,23 @@ def cpu_while_waiting(args, work, audio, results):
         press("1")
         p.wait_trace(CARD_END)
         time.sleep(0.3)
-        cpu, wall = cpu_share(p, args.seconds)
+        cpu, wall, beside = cpu_share(p, args.seconds, floor)
         places["card game's wait for a key"].append(100 * cpu / wall)
+        floors["card game's wait for a key"].append(100 * beside / wall)
         p.end()
+        floor.end()
     label = f"SDL_AUDIODRIVER={audio}" if audio else "the machine's default audio"
     print(f"processor while waiting, {args.seconds:g} s each, % of one core ({label}):")
+    # Percentage points above the floor's median over the same seconds.
+    over_floor = {"main-menu key read": 0.1, "line editor": 0.1,
+                  "card game's wait for a key": 0.3}
     for place, values in places.items():
         target = "<= 1%" if place.startswith("card") else "<= 0.5%"
         print(f"  {place:28} {spread(values, ' %', 3)}  target {target}")
+        above = statistics.median(values) - statistics.median(floors[place])
+        limit = f"  target <= {over_floor[place]:g} points" if place in over_floor else ""
+        print(f"  {'':28} floor beside it {spread(floors[place], ' %', 3)}; game - floor "
+              f"{above:+.3f} points (medians){limit}")
     results[f"cpu {label}"] = {k: statistics.median(v) for k, v in places.items()}
 
 
