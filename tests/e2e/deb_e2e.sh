@@ -26,10 +26,22 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # The Makefile's own deb target, which sets SOURCE_DATE_EPOCH when it is unset.
+# Stand-ins for apt and sudo that note any call: installing and packaging install nothing.
+installers=$scratch/installers
+mkdir -p "$installers"
+for tool in apt-get apt aptitude sudo; do
+    printf '#!/bin/sh\necho "%s $*" >>"%s/called"\nexit 1\n' "$tool" "$installers" \
+        >"$installers/$tool"
+    chmod +x "$installers/$tool"
+done
 make_deb() {
-    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$repo" deb BUILD="$1" | tail -n 1
+    PATH="$installers:$PATH" env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL \
+        make -s -C "$repo" deb BUILD="$1" | tail -n 1
 }
+grep -E 'install-deps|apt-get|sudo' <<<"$(env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL \
+    make -n -C "$repo" deb BUILD="$build")" && fail "make deb would run the set-up (above)"
 deb=$(make_deb "$build")
+[ ! -e "$installers/called" ] || fail "make deb called: $(cat "$installers/called")"
 [ -f "$deb" ] || { echo "FAIL: make deb made no package ($deb)" >&2; exit 1; }
 version=$(dpkg-deb -f "$deb" Version)
 arch=$(dpkg-deb -f "$deb" Architecture)

@@ -18,11 +18,26 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # The Makefile's own install target, without rebuilding what the tests are running on.
 prefix=/opt/boltramixen
+# Stand-ins for apt and sudo that note any call: installing and packaging install nothing.
+installers=$scratch/installers
+mkdir -p "$installers"
+for tool in apt-get apt aptitude sudo; do
+    printf '#!/bin/sh\necho "%s $*" >>"%s/called"\nexit 1\n' "$tool" "$installers" \
+        >"$installers/$tool"
+    chmod +x "$installers/$tool"
+done
 make_here() {
-    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$repo" -o programs -o configure "$@" \
+    PATH="$installers:$PATH" env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL \
+        make -s -C "$repo" -o programs -o configure "$@" \
         BUILD="$build" PREFIX="$prefix" DESTDIR="$scratch/dest"
 }
+# What make would run for install and uninstall, prerequisites included: no set-up among it.
+for target in install uninstall; do
+    grep -E 'install-deps|apt-get|sudo' <<<"$(make_here -n "$target")" &&
+        fail "make $target would run the set-up (above)"
+done
 make_here install >"$scratch/install.log"
+[ ! -e "$installers/called" ] || fail "make install called: $(cat "$installers/called")"
 root=$scratch/dest$prefix
 outside=$(find "$scratch/dest" -mindepth 1 ! -path "$scratch/dest/opt" ! -path "$root" \
           ! -path "$root/*")
