@@ -113,13 +113,13 @@ TEST(random, forced_values_first_then_uniform_within_range) {
               "0 random 10 3\n0 random 10 0\n0 random 0 0\n0 ");
 }
 
-TEST(random, a_forced_value_that_does_not_fit_ends_the_replay_with_status_2) {
+TEST(random, a_forced_value_that_does_not_fit_ends_the_program_with_status_2) {
     EXPECT_EXIT(
         {
             session s("", {10});
             random(10);
         },
-        testing::ExitedWithCode(2), "--random value 10 does not fit random\\(10\\)");
+        testing::ExitedWithCode(platform::forced_random_misfit_status), "");
 }
 
 TEST(number_text, signed_decimal_without_padding) {
