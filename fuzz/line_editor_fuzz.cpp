@@ -91,7 +91,10 @@ void check_echo(const platform::surface& picture, const console_window& echo,
                 const line_editor& editor) {
     const std::string& line = editor.line();
     check(line.size() <= line_editor::max_length, "line longer than the limit");
-    for (char c : line) check(static_cast<uint8_t>(c) >= ' ', "control character in the line");
+    for (char c : line) {
+        const auto b = static_cast<uint8_t>(c);
+        check(b >= ' ' && b != 127, "control character in the line");
+    }
     check(echo.column() >= 0 && echo.column() < platform::text_columns, "cursor column outside");
     check(echo.row() >= 0 && echo.row() < platform::text_rows, "cursor row outside");
     const int at = cursor_cell(echo);

@@ -64,8 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
                     editing_case{"1234", "9{Ctrl-F}{Enter}", "9234"},
                     editing_case{"12", "{Ctrl-D}{Ctrl-D}{Ctrl-D}{Ctrl-F}{Enter}", "12"},
                     editing_case{nullptr, "{Ctrl-D}{Ctrl-F}5{Enter}", "5"},
-                    // Other control keys, Ctrl-Z and extended keys (scan code included) do nothing.
+                    // Other control keys, Ctrl-Z, Ctrl+Backspace (127) and extended keys (scan
+                    // code included) do nothing.
                     editing_case{nullptr, "1{Tab}2{Ctrl-Z}3{Ctrl-B}{Ctrl-J}{Enter}", "123"},
+                    editing_case{nullptr, "12{x7F}{x7F}3{Enter}", "123"},
                     editing_case{nullptr, "{Up}{F1}{Del}5{Left}{Enter}", "5"},
                     editing_case{nullptr, "{Ctrl-M}", ""}));
 

@@ -109,6 +109,7 @@ TEST(pc_keyboard, plain_control_keys_and_ctrl_break) {
         {"keypad Enter", {0x58, 0, false, false, true}, 13},
         {"Esc", {0x29, 0, false, false, false}, 27},
         {"Backspace", {0x2A, 0, false, false, false}, 8},
+        {"Ctrl+Backspace", {0x2A, 0, true, false, false}, 127},
         {"Tab", {0x2B, 0, false, false, false}, 9},
         {"Ctrl+Pause", {0x48, 0, true, false, false}, platform::break_key},
         {"Ctrl+Alt+Pause", {0x48, 0, true, true, false}, platform::break_key},
@@ -190,7 +191,9 @@ TEST(pc_keyboard, typed_text_becomes_code_page_437_and_drops_what_it_lacks) {
     for (const text_case& c : cases) {
         platform::key_queue keys;
         platform::push_cp437_text(c.utf8, keys);
-        EXPECT_EQ(std::vector<int>(keys.begin(), keys.end()), c.bytes) << c.utf8;
+        std::vector<int> bytes;
+        for (; !keys.empty(); keys.pop_front()) bytes.push_back(keys.front());
+        EXPECT_EQ(bytes, c.bytes) << c.utf8;
     }
 }
 

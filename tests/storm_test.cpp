@@ -483,6 +483,12 @@ class key_typist {
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
 
     void press(int key) { out_->push_back({at_, key}); }
+    // A Ctrl-Break that comes once the keys before it are taken: a millisecond later, so that
+    // the replay's burst does not hold it together with them (there it would throw them away).
+    void break_later() {
+        later(1);
+        press(break_key);
+    }
     void later(int ms) { at_ += static_cast<uint32_t>(ms); }
 
     // Any byte that the main menu may take without ending the game, when ends are off.
@@ -528,7 +534,7 @@ class key_typist {
     }
 
     void menu_key() {
-        if (ends_ && chance(0.0005)) return press(break_key);
+        if (ends_ && chance(0.0005)) return break_later();
         if (ends_ && chance(0.002)) return press('3');
         const double r = std::uniform_real_distribution<double>(0, 1)(random_);
         if (r < 0.45) {
@@ -629,7 +635,7 @@ class key_typist {
         }
         if (ends_ && chance(0.0005)) {
             type_text(std::to_string(pick(100)));
-            return press(break_key);
+            return break_later();
         }
         if (ends_ && chance(0.001)) {  // runtime error 106
             static const char* bad[] = {"12a", "+", "-", "$", "2147483648", "$123456789", "1x"};
@@ -804,7 +810,7 @@ class storm_host : public platform::backend {
   private:
     void collect(platform::key_queue& keys) {
         while (!pending_.empty() && pending_.front().at_ms <= clock_) {
-            keys.push_back(pending_.front().key);
+            keys.feed(pending_.front().key);
             pending_.pop_front();
         }
     }

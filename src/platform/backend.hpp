@@ -15,15 +15,15 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 
+#include "keyboard_buffer.hpp"
 #include "surface.hpp"
 
 namespace platform {
 
-// Queued keys: bytes 0..255 as read_key returns them; an extended key is 0 then its scan code.
-using key_queue = std::deque<int>;
-constexpr int break_key = -1;  // Ctrl-Break
+// Keys waiting for the program: bytes 0..255 as read_key returns them (an extended key is 0
+// then its scan code), 15 keys at most as on a PC.
+using key_queue = keyboard_buffer;
 
 // How a waiting call ended.
 enum class [[nodiscard]] wait_end{

@@ -11,7 +11,7 @@ namespace platform {
 
 void headless_backend::collect(key_queue& keys) {
     while (!script_.empty() && script_.front().at_ms <= clock_) {
-        keys.push_back(script_.front().key);
+        keys.feed(script_.front().key);  // never dropped: held until the buffer has room
         script_.pop_front();
     }
 }

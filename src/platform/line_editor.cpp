@@ -48,7 +48,7 @@ namespace {
 constexpr uint8_t ctrl(char letter) {
     return static_cast<uint8_t>(letter - 'A' + 1);
 }
-constexpr uint8_t backspace = 8, enter = 13, escape = 27;
+constexpr uint8_t backspace = 8, enter = 13, escape = 27, ctrl_backspace = 127;
 }  // namespace
 
 void line_editor::start_line() {
@@ -96,6 +96,8 @@ bool line_editor::feed(uint8_t key, console_window& echo) {
         case ctrl('F'):
             while (line_.size() < previous_.size() && line_.size() < max_length)
                 type(static_cast<uint8_t>(previous_[line_.size()]), echo);
+            return false;
+        case ctrl_backspace:  // a control key like the others, not an erase
             return false;
         default:
             if (key >= ' ') type(key, echo);

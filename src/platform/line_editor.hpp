@@ -37,7 +37,8 @@ class console_window {
 // Collects one line, key by key, echoing as it goes. Editing keys: Backspace or Ctrl-S erase
 // the last character, Esc or Ctrl-A the whole line; Ctrl-D re-types the next character of the
 // previous line, Ctrl-F all the rest of it; Enter ends the line. Other control keys, Ctrl-Z,
-// extended keys (0 and the scan code after it) and characters past the limit are ignored.
+// Ctrl+Backspace (127), extended keys (0 and the scan code after it) and characters past the limit
+// are ignored.
 class line_editor {
   public:
     static constexpr size_t max_length = 126;

@@ -85,7 +85,7 @@ pc_key translate_key(const key_press& key) {
         case hid::escape:
             return one_byte(27);
         case hid::backspace:
-            return one_byte(8);
+            return one_byte(key.ctrl ? 127 : 8);  // Ctrl+Backspace is DEL on a PC
         case hid::tab:
             return one_byte(9);
         default:

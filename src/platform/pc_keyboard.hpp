@@ -82,7 +82,8 @@ struct pc_key {
 // Ctrl+Pause is Ctrl-Break. Ctrl+letter (without Alt) is 1..26. F1..F10 and the cursor block
 // give 0 and the scan code; so does the keypad while Num Lock is off (its 7 is Home, its period
 // Del); with Num Lock on its keys come as text. Enter (either), Esc, Backspace and Tab give
-// 13, 27, 8 and 9. Every other key gives nothing here: printable keys come as text.
+// 13, 27, 8 and 9; Ctrl+Backspace gives 127. Every other key gives nothing here: printable keys
+// come as text.
 pc_key translate_key(const key_press& key);
 
 // The code page 437 byte of a typed character: 32..126 as they are, the code page's upper half

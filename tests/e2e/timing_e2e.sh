@@ -48,7 +48,7 @@ python3 "$E2E_DIR/timing_check.py" tones "$WORK/bomb.raw" "$WORK/bomb.trace" ||
 python3 "$E2E_DIR/timing_check.py" delays "$WORK/bomb.trace" || fail "delays are not kept"
 secret=$(awk '$2 == "random" && $3 == 88 { print $4; exit }' "$WORK/bomb.trace")
 "$REPLAY" --random "$secret" --trace "$WORK/bomb-replay.trace" \
-    "110{Enter}0{Enter}0{Enter}{Break}" >/dev/null 2>&1
+    "110{Enter}0{Enter}0{Enter}{wait 60000}{Break}" >/dev/null 2>&1
 same_trace "$WORK/bomb.trace" "$WORK/bomb-replay.trace"
 echo "ok: tones stand where they were played, delays keep their times"
 
