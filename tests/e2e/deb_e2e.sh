@@ -61,8 +61,8 @@ grep -E '^[IP]: ' <<<"$tags" | sed 's/^/lintian: /' || true
 # SOURCE_DATE_EPOCH (make exports the last commit's date), gives the same bytes.
 make_deb "$scratch/second" >/dev/null ||
     { echo "FAIL: the second package build failed" >&2; exit 1; }
-for package in boltramixen boltramixen-dbgsym; do
-    name=${package}_${version}_${arch}.deb
+for name in "boltramixen_${version}_${arch}.deb" "boltramixen-dbgsym_${version}_${arch}.deb" \
+            "boltramixen_${version}.dsc" "boltramixen_${version}.tar.xz"; do
     cmp -s "$build/$name" "$scratch/second/$name" ||
         fail "$name differs between two builds: $(cmp "$build/$name" "$scratch/second/$name" 2>&1)"
 done
