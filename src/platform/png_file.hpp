@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// PNG files of the picture, for the replay's final frame.
 #pragma once
 
 #include <string>
@@ -7,7 +8,8 @@
 
 namespace platform {
 
-// Writes the picture as shown (palette and background colour applied) as an RGB PNG.
+// Writes the picture as shown (palette and background colour applied) as an RGB PNG. False,
+// with no file left at path, when it cannot be written in full.
 bool write_png(const std::string& path, const surface& picture);
 
 }  // namespace platform
