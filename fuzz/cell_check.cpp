@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
+// Reading one console cell back from the picture, for the line editor fuzzer.
 #include "cell_check.hpp"
 
+#include "console_window.hpp"
 #include "fonts.hpp"
-#include "line_editor.hpp"
 
 bool cell_shows(const platform::surface& picture, int column, int row, uint8_t character) {
     const uint8_t* glyph = fonts::bitmap_8x16[character];

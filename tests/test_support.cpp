@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Running the replay and other programs from tests, scratch directories, PNG reading.
 #include "test_support.hpp"
 
 #include <fcntl.h>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The 640x480 16-colour picture: drawing state, arcs, rectangles, patterned bars, stroked and
+// bitmap text, console cells.
 #include "surface.hpp"
 
 #include <algorithm>

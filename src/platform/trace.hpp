@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// How the trace writes texts.
 #pragma once
 
 #include <string>
