@@ -25,6 +25,10 @@ void delay(uint16_t milliseconds);
 // Reseeds the generator from the time of day.
 void randomize();
 // Uniform whole number from 0 to n - 1.
+// The name is also POSIX's long random(void) from <stdlib.h>, which many files see. The two
+// are overloads told apart by the parameter (a call random(n) can only mean this one) and
+// by linkage (this one is C++, so its symbol is not random). Keep it so: never declare it
+// extern "C", never give n a default. services.cpp checks the overload with <stdlib.h> in view.
 uint16_t random(uint16_t n);
 
 // Decimal text, "-" first when negative, nothing added.

@@ -10,8 +10,10 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <type_traits>
 
 #include "console.hpp"
+#include "console_window.hpp"
 #include "graphics.hpp"
 #include "line_editor.hpp"
 #include "printf_format.hpp"
@@ -299,6 +301,10 @@ void randomize() {
         std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
     trace_call("randomize");
 }
+
+// With POSIX's random() declared (<cstdlib> above), a call with an argument is the game's.
+static_assert(std::is_same_v<decltype(random(uint16_t{1})), uint16_t>);
+static_assert(std::is_same_v<decltype(random(10)), uint16_t>);
 
 uint16_t random(uint16_t n) {
     auto& s = state();
