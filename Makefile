@@ -18,7 +18,7 @@ endif
 # tree has them when GoogleTest is installed).
 TESTING ?=
 
-.PHONY: all run test deps-run deps-test configure build programs clean format format-check
+.PHONY: all run test deps-run deps-test configure build programs clean format format-check lint
 
 all: build
 
@@ -62,6 +62,14 @@ format:
 # Fails, naming each line, where a source is not in the repository's style.
 format-check:
 	clang-format-14 --dry-run --Werror $(FORMAT_SOURCES)
+
+# Static analysis: clang-tidy 14 with the checks of .clang-tidy over the programs, tests and
+# fuzzers, as each build compiles them; any finding fails. The generated fonts are left out.
+LINT_SOURCES = $$(git ls-files 'src/*.cpp' 'tests/*.cpp' | grep -v '^src/platform/fonts_data[.]cpp$$')
+
+lint: build
+	@printf '%s\n' $(LINT_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy-14 -p $(BUILD) --quiet
+	@git ls-files 'fuzz/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy-14 -p $(BUILD)/fuzz --quiet
 
 clean:
 	rm -rf $(BUILD)

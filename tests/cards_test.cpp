@@ -132,7 +132,7 @@ TEST(card_game, covered_cards_stay_after_a_key_that_is_no_choice) {
             }
         // Cross-hatching: two pixels of every eight in a row are white, the rest green.
         EXPECT_EQ(others, 0);
-        EXPECT_NEAR(white_pixels, 51 * 101 / 4, 51 * 101 / 20);
+        EXPECT_NEAR(white_pixels, 51 * 101 / 4.0, 51 * 101 / 20.0);
         // No outline: no edge of the bar is white from end to end, and just outside is green.
         auto edge_all_white = [&](int x1, int y1, int x2, int y2) {
             for (int y = y1; y <= y2; ++y)

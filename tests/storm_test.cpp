@@ -1001,7 +1001,7 @@ TEST(key_storm, memory_does_not_grow_with_the_keys) {
         measure m;
         for (int run = 0; run < 3; ++run) {
             session_config config;
-            config.seed = static_cast<uint64_t>(run + 1);
+            config.seed = static_cast<uint64_t>(run) + 1;
             config.ends = false;
             config.key_budget = keys;
             const session_result r = run_session(config);
