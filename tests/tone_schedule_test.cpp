@@ -77,7 +77,7 @@ TEST(tone_schedule, a_tone_starts_and_ends_on_the_samples_its_times_map_to) {
         if (i > start && device.stream[i] > 0 && device.stream[i - 1] < 0) ++rising;
     }
     EXPECT_EQ(rising + 1, 44);
-    EXPECT_NEAR(high, (end - start) / 2, 55);
+    EXPECT_NEAR(high, (end - start) / 2.0, 55);
 }
 
 TEST(tone_schedule, tones_asked_for_before_the_first_fill_keep_their_distances) {
@@ -110,7 +110,7 @@ TEST(tone_schedule, a_device_off_the_clock_is_followed_while_silent) {
         const int64_t stream_then =
             static_cast<int64_t>(device.stream.size()) - (device.now - asked) * buffer / period;
         const int64_t start = device.first_sound();
-        EXPECT_NEAR(start, stream_then + lookahead, 2 * samples_per_ms + buffer / 10)
+        EXPECT_NEAR(start, stream_then + lookahead, 2 * samples_per_ms + buffer / 10.0)
             << "fill period " << period;
         // The tone itself keeps its length: no new anchor while it sounds.
         EXPECT_EQ(device.first_silence(start) - start, 50 * samples_per_ms) << period;

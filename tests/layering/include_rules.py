@@ -8,7 +8,8 @@ The game's modules stand in one order: shell, then the games (bomb, cards), then
 then the two platform headers the game is written against (graphics.hpp, console.hpp). A
 module may include its own headers and those of the modules below it, the two platform
 headers and the standard library; nothing else (no other platform header, no host library,
-no sideways include between the two games). Prints every breach and exits 1 if there is any.
+no sideways include between the two games). A new folder in src/ must be given its place here.
+Prints every breach and exits 1 if there is any.
 """
 
 import os
@@ -23,6 +24,8 @@ BELOW = {
     "cards": {"common"},
     "common": set(),
 }
+# The folders of src/ that are not the game: the platform and hosts, and the programs' mains.
+NOT_GAME = {"platform", "app"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]*)[>"]')
 
 
@@ -53,6 +56,10 @@ def breach(module, line):
 
 def check(src):
     problems = []
+    for folder in sorted(os.listdir(src)):
+        known = folder in BELOW or folder in NOT_GAME
+        if os.path.isdir(os.path.join(src, folder)) and not known:
+            problems.append(f"{os.path.join(src, folder)}: a folder the include rules do not know")
     for module in sorted(BELOW):
         folder = os.path.join(src, module)
         if not os.path.isdir(folder):
