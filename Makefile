@@ -3,6 +3,7 @@
 # Only run and test install packages (scripts/install-deps.sh); everything else says what is
 # missing instead.
 BUILD ?= build
+WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
@@ -33,6 +34,7 @@ WERROR ?= OFF
 
 configure:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOLTRAMIXEN_WERROR=$(WERROR) \
+	    -DBOLTRAMIXEN_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) \
 	    $(if $(TESTING),-DBUILD_TESTING=$(TESTING)) >/dev/null
 
 # Everything: the programs, and the tests and fuzzers when $(BUILD) has them.
@@ -49,8 +51,9 @@ run:
 	$(BUILD)/boltramixen
 
 test:
-	@scripts/install-deps.sh run test
+	@scripts/install-deps.sh run test windows
 	@$(MAKE) build TESTING=ON
+	@$(MAKE) windows-zip
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The tracked C++ sources but the generated fonts, in the repository's style (clang-format 14).
@@ -72,7 +75,29 @@ lint: build
 	@git ls-files 'fuzz/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy-14 -p $(BUILD)/fuzz --quiet
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD)/cross $(WINDOWS_BUILD)/_CPack_Packages
+
+# ---- Windows ----
+
+.PHONY: windows windows-zip
+
+# $(WINDOWS_BUILD)/boltramixen-VERSION-win64.zip: both programs cross-built with MinGW-w64,
+# SDL2.dll, README.txt and the licences. SDL2, zlib and libpng are built once from Debian's
+# source packages into $(WINDOWS_BUILD)/deps (make clean keeps them); the icon is the native
+# build's. Prints the zip's path.
+windows:
+	@scripts/install-deps.sh run windows
+	@$(MAKE) windows-zip
+
+windows-zip: programs
+	@scripts/windows-deps.sh $(WINDOWS_BUILD)/deps
+	@cmake -S . -B $(WINDOWS_BUILD)/cross -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake) \
+	    -DMINGW_DEPS_PREFIX=$(abspath $(WINDOWS_BUILD))/deps/prefix -DBUILD_TESTING=OFF \
+	    -DBOLTRAMIXEN_WERROR=$(WERROR) -DBOLTRAMIXEN_NATIVE_ICONS=$(abspath $(BUILD))/icons >/dev/null
+	@cmake --build $(WINDOWS_BUILD)/cross -j $(JOBS)
+	@cd $(WINDOWS_BUILD)/cross && cpack -G ZIP -B $(abspath $(WINDOWS_BUILD)) | \
+	    sed -n 's/^CPack: - package: \(.*\) generated[.]$$/\1/p'
 
 # ---- robustness and performance ----
 

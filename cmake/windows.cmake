@@ -1,0 +1,78 @@
+# SPDX-License-Identifier: MIT
+# The Windows programs and their zip: static C and C++ runtimes, the game as a GUI program,
+# icon and version resources, and CPack's ZIP with SDL2.dll, a README and the licences.
+# Included by the top-level CMakeLists.txt when cross-building with MinGW-w64.
+
+# Only system DLLs and SDL2.dll at run time. No link time stamp, so a build is reproducible.
+foreach(program boltramixen boltramixen-replay)
+  target_link_options(${program} PRIVATE -static -static-libgcc -static-libstdc++
+                      -Wl,--no-insert-timestamp)
+endforeach()
+set_target_properties(boltramixen PROPERTIES WIN32_EXECUTABLE ON)
+
+# The icon is the Linux icons' images (drawn by the native build from the title screen) in
+# one .ico.
+set(BOLTRAMIXEN_NATIVE_ICONS "${CMAKE_SOURCE_DIR}/build/icons" CACHE PATH
+    "The native build's icons folder (NxN/apps/boltramixen.png)")
+find_program(IMAGEMAGICK_CONVERT NAMES convert-im6.q16 convert REQUIRED)
+set(ico_sizes 32 48 64 128 256)
+set(ico_sources)
+foreach(size ${ico_sizes})
+  list(APPEND ico_sources ${BOLTRAMIXEN_NATIVE_ICONS}/${size}x${size}/apps/boltramixen.png)
+endforeach()
+set(ico_file ${CMAKE_BINARY_DIR}/boltramixen.ico)
+add_custom_command(
+  OUTPUT ${ico_file}
+  COMMAND ${IMAGEMAGICK_CONVERT} ${ico_sources} -strip ${ico_file}
+  DEPENDS ${ico_sources}
+  COMMENT "Making the .ico from the native build's icons"
+  VERBATIM)
+add_custom_target(windows_icon DEPENDS ${ico_file})
+
+set(rc_major ${PROJECT_VERSION_MAJOR})
+set(rc_minor 0)
+set(rc_patch 0)
+if(PROJECT_VERSION_MINOR)
+  set(rc_minor ${PROJECT_VERSION_MINOR})
+endif()
+if(PROJECT_VERSION_PATCH)
+  set(rc_patch ${PROJECT_VERSION_PATCH})
+endif()
+set(RC_VERSION_COMMAS "${rc_major},${rc_minor},${rc_patch},0")
+set(RC_ICON ${ico_file})
+foreach(program boltramixen boltramixen-replay)
+  set(RC_NAME ${program})
+  if(program STREQUAL boltramixen)
+    set(RC_DESCRIPTION "BOLTRAMIXEN, the keyboard game")
+  else()
+    set(RC_DESCRIPTION "BOLTRAMIXEN's headless runner")
+  endif()
+  set(rc_file ${CMAKE_BINARY_DIR}/${program}.rc)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/boltramixen.rc.in ${rc_file} @ONLY)
+  set_source_files_properties(${rc_file} PROPERTIES OBJECT_DEPENDS ${ico_file})
+  target_sources(${program} PRIVATE ${rc_file})
+  add_dependencies(${program} windows_icon)
+endforeach()
+
+# The zip: both programs, SDL2.dll, README.txt and the licences, at its top folder.
+install(TARGETS boltramixen boltramixen-replay RUNTIME DESTINATION .)
+get_target_property(sdl2_dll SDL2::SDL2 IMPORTED_LOCATION_RELEASE)
+if(NOT sdl2_dll)
+  get_target_property(sdl2_dll SDL2::SDL2 IMPORTED_LOCATION)
+endif()
+install(FILES ${sdl2_dll} DESTINATION .)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/README.txt.in
+               ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_SOURCE_DIR}/LICENSE
+              ${CMAKE_SOURCE_DIR}/NOTICE.fonts DESTINATION .)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME boltramixen)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME boltramixen-${PROJECT_VERSION}-win64)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+set(CPACK_STRIP_FILES ON)
+# Fixed times (SOURCE_DATE_EPOCH) and name order: two builds of the same sources, the same zip.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/zip_reproducible.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/zip_reproducible.cmake)
+include(CPack)

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Builds the libraries the Windows programs link against (SDL2, zlib, libpng) from Debian's own
+# source packages, at the versions the Linux build uses, with MinGW-w64, into DEPS_DIR/prefix.
+# Each library is built once; a run finding it built at the same version and options does
+# nothing for it. Nothing is fetched from anywhere but the configured Debian archive.
+#   usage: scripts/windows-deps.sh DEPS_DIR
+set -euo pipefail
+
+[ $# -eq 1 ] || { echo "usage: $0 DEPS_DIR" >&2; exit 2; }
+mkdir -p "$1"
+deps=$(cd "$1" && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+prefix=$deps/prefix
+jobs=${JOBS:-$(nproc)}
+[ "$jobs" -gt 8 ] && jobs=8
+
+step() { echo "windows-deps: $*"; }
+fail() { echo "windows-deps: $*" >&2; exit 1; }
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+
+for tool in apt-get dpkg-source cmake ninja x86_64-w64-mingw32-gcc-posix; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
+done
+
+# apt-get source needs deb-src entries: the same archives, suites and keys as the deb entries.
+have_deb_src() {
+    grep -rqsE '^[[:space:]]*(Types:.*deb-src|deb-src[[:space:]])' \
+        /etc/apt/sources.list /etc/apt/sources.list.d/
+}
+add_deb_src() {
+    local deb822=/etc/apt/sources.list.d/debian.sources
+    if [ -f "$deb822" ]; then
+        sed -E 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb-src/' "$deb822" |
+            "${sudo[@]}" tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
+    elif [ -f /etc/apt/sources.list ]; then
+        sed -nE 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list |
+            "${sudo[@]}" tee /etc/apt/sources.list.d/debian-src.list >/dev/null
+    else
+        fail "no Debian archive is configured in /etc/apt"
+    fi
+}
+
+# Source package name and version of the installed development package NAME.
+source_of() {
+    dpkg-query -W -f='${source:Package} ${source:Version}' "$1" 2>/dev/null ||
+        fail "$1 is not installed, so the version to build is unknown"
+}
+
+# Fetches and unpacks (Debian's patches applied) source package NAME at VERSION into $tree.
+# When the archive lists VERSION but no longer serves its files (a security update whose
+# sources a mirror lacks), the newest revision it serves of the same upstream release is
+# taken instead, and said so.
+fetch_source() {
+    local name=$1 version=$2
+    local dir=$deps/src/${name}_${version#*:}
+    if [ ! -f "$dir/.unpacked" ]; then
+        if ! have_deb_src; then
+            step "adding deb-src entries for the configured Debian archive"
+            add_deb_src
+            step "apt-get update"
+            "${sudo[@]}" apt-get update -qq -o DPkg::Lock::Timeout=600 ||
+                fail "apt-get update failed with the deb-src entries"
+        fi
+        rm -rf "$dir" && mkdir -p "$dir"
+        local upstream=${version%-*} candidate fetched=
+        local others
+        others=$(apt-cache showsrc "$name" 2>/dev/null | sed -n 's/^Version: //p' |
+                 grep -Fx -v "$version" | grep -F "$upstream-" | sort -rV || true)
+        for candidate in "$version" $others; do
+            [ "$candidate" = "$version" ] ||
+                step "$name $version cannot be fetched; taking $candidate of the same release"
+            step "fetching Debian source package $name $candidate"
+            if (cd "$dir" && apt-get source -qq --download-only "$name=$candidate" \
+                    >/dev/null 2>"$dir/fetch.log"); then
+                fetched=$candidate
+                break
+            fi
+            rm -f "$dir"/*.dsc "$dir"/*.tar.* "$dir"/*.diff.gz
+        done
+        if [ -z "$fetched" ]; then
+            cat "$dir/fetch.log" >&2
+            fail "cannot fetch the source package $name $version from the Debian archive"
+        fi
+        step "unpacking $name $fetched with Debian's patches"
+        (cd "$dir" && dpkg-source -x ./*.dsc tree >/dev/null 2>"$dir/unpack.log") ||
+            { cat "$dir/unpack.log" >&2; fail "cannot unpack $name $fetched"; }
+        echo "$fetched" >"$dir/.unpacked"
+    fi
+    tree=$dir/tree
+}
+
+# Builds and installs one library with its own CMake unless the same build is installed.
+# With $only_target set, builds that target alone and runs $install_step instead of CMake's
+# install.
+build_library() {
+    local dev=$1; shift
+    local name version
+    read -r name version <<<"$(source_of "$dev")"
+    local stamp=$prefix/stamps/$name
+    local want="$version $*"
+    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
+        step "$name $version is built already"
+        return
+    fi
+    fetch_source "$name" "$version"
+    local build=$deps/build/$name
+    rm -rf "$build"
+    step "building $name $(cat "$deps/src/${name}_${version#*:}/.unpacked") for Windows"
+    if ! { cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+             -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DMINGW_DEPS_PREFIX="$prefix" \
+             -DCMAKE_INSTALL_PREFIX="$prefix" "$@" &&
+           cmake --build "$build" -j "$jobs" ${only_target:+--target "$only_target"} &&
+           if [ -n "${only_target:-}" ]; then $install_step "$tree" "$build"; else
+               cmake --install "$build"; fi; } >"$deps/build-$name.log" 2>&1; then
+        tail -n 30 "$deps/build-$name.log" >&2
+        fail "building $name failed (whole log: $deps/build-$name.log)"
+    fi
+    if [ -n "${after_install:-}" ]; then $after_install; fi
+    mkdir -p "$prefix/stamps"
+    echo "$want" >"$stamp"
+}
+
+# SDL2 as SDL2.dll beside the programs, without the subsystems the game does not use.
+strip_sdl2() { x86_64-w64-mingw32-strip --strip-unneeded "$prefix/bin/SDL2.dll"; }
+after_install=strip_sdl2 build_library libsdl2-dev -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF \
+    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
+    -DSDL_VULKAN=OFF -DSDL_OPENGLES=OFF
+
+# zlib and libpng linked into the programs: the same code as on Linux, so the same PNG bytes.
+# Debian's repack of zlib has no win32/ folder, which its DLL needs: the static library alone.
+install_zlib() {
+    mkdir -p "$prefix/include" "$prefix/lib"
+    cp "$1/zlib.h" "$2/zconf.h" "$prefix/include/"
+    cp "$2/libzlibstatic.a" "$prefix/lib/libz.a"
+}
+only_target=zlibstatic install_step=install_zlib build_library zlib1g-dev
+build_library libpng-dev -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+    -DPNG_EXECUTABLES=OFF -DZLIB_ROOT="$prefix"
+step "libraries ready in $prefix"
