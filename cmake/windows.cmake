@@ -9,6 +9,8 @@ foreach(program boltramixen boltramixen-replay)
                       -Wl,--no-insert-timestamp)
 endforeach()
 set_target_properties(boltramixen PROPERTIES WIN32_EXECUTABLE ON)
+# The wide command line is split by CommandLineToArgvW.
+target_link_libraries(platform PUBLIC shell32)
 
 # The icon is the Linux icons' images (drawn by the native build from the title screen) in
 # one .ico.

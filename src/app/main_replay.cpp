@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_names.hpp"
 #include "platform/headless_backend.hpp"
 #include "platform/key_script.hpp"
 #include "platform/runtime.hpp"
@@ -46,6 +47,10 @@ std::vector<uint16_t> parse_random_list(std::string_view list) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::utf8_arguments arguments(argc, argv);
+    argc = arguments.argc();
+    argv = arguments.argv();
+    platform::binary_standard_streams();
     platform::run_options options;
     std::string trace_path, frame_path;
     std::optional<std::string> keys;
@@ -79,7 +84,7 @@ int main(int argc, char** argv) {
     if (trace_path == "-") {
         options.trace = stdout;
     } else if (!trace_path.empty()) {
-        options.trace = std::fopen(trace_path.c_str(), "w");
+        options.trace = platform::open_file(trace_path, "wb");
         if (!options.trace) usage("cannot write " + trace_path);
     }
     options.forced_random_misfit = [](uint16_t value, uint16_t n) {

@@ -4,8 +4,11 @@
 
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "file_names.hpp"
 
 namespace platform {
 
@@ -27,11 +30,16 @@ bool write_png(const std::string& path, const surface& picture) {
     image.width = screen_width;
     image.height = screen_height;
     image.format = PNG_FORMAT_RGB;
-    // libpng checks each write, the flush and the close, and removes a file it could not
-    // finish, so that no half-written picture is left behind.
-    const bool written =
-        png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
+    // "-" is standard output. A file is opened here by its UTF-8 name (libpng's own opening
+    // takes the ANSI code page on Windows); one that cannot be finished is removed, so that
+    // no half-written picture is left behind.
+    const bool to_stdout = path == "-";
+    std::FILE* file = to_stdout ? stdout : open_file(path, "wb");
+    if (!file) return false;
+    bool written = png_image_write_to_stdio(&image, file, 0, pixels.data(), 0, nullptr) != 0;
     png_image_free(&image);
+    written = (to_stdout ? std::fflush(file) : std::fclose(file)) == 0 && written;
+    if (!written && !to_stdout) remove_file(path);
     return written;
 }
 

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+// UTF-8 file names, arguments and environment: Windows' wide-character calls, or the plain
+// C library elsewhere.
+#include "file_names.hpp"
+
+#include <cstdlib>
+
+#ifdef _WIN32
+#include <windows.h>  // first: shellapi.h builds on it
+#endif
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+#endif
+
+namespace platform {
+
+#ifdef _WIN32
+namespace {
+
+std::wstring wide(const std::string& text) {
+    int size =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring result(size, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
+                        size);
+    return result;
+}
+
+std::string utf8(const wchar_t* text) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return {};
+    std::string result(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
+    result.pop_back();  // the terminating zero
+    return result;
+}
+
+}  // namespace
+
+std::FILE* open_file(const std::string& name, const char* mode) {
+    return _wfopen(wide(name).c_str(), wide(mode).c_str());
+}
+
+bool remove_file(const std::string& name) {
+    return _wremove(wide(name).c_str()) == 0;
+}
+
+std::optional<std::string> environment(const char* name) {
+    const wchar_t* value = _wgetenv(wide(name).c_str());
+    if (!value) return std::nullopt;
+    return utf8(value);
+}
+
+void binary_standard_streams() {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
+utf8_arguments::utf8_arguments(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide_argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide_argv) {
+        for (int i = 0; i < count; ++i) arguments_.push_back(utf8(wide_argv[i]));
+        LocalFree(wide_argv);
+    } else {
+        arguments_.assign(argv, argv + argc);
+    }
+    for (auto& argument : arguments_) pointers_.push_back(argument.data());
+    pointers_.push_back(nullptr);
+}
+
+#else
+
+std::FILE* open_file(const std::string& name, const char* mode) {
+    return std::fopen(name.c_str(), mode);
+}
+
+bool remove_file(const std::string& name) {
+    return std::remove(name.c_str()) == 0;
+}
+
+std::optional<std::string> environment(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value) return std::nullopt;
+    return std::string(value);
+}
+
+void binary_standard_streams() {}
+
+utf8_arguments::utf8_arguments(int argc, char** argv) : arguments_(argv, argv + argc) {
+    for (auto& argument : arguments_) pointers_.push_back(argument.data());
+    pointers_.push_back(nullptr);
+}
+
+#endif
+
+}  // namespace platform

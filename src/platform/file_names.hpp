@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// File names, arguments and environment as UTF-8 on every system. On Windows they go through
+// the wide-character APIs, so that any letter works (the ANSI code page holds few); elsewhere
+// they are the bytes the system gives.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// std::fopen for a UTF-8 name.
+std::FILE* open_file(const std::string& name, const char* mode);
+
+// std::remove for a UTF-8 name.
+bool remove_file(const std::string& name);
+
+// The value of an environment variable, in UTF-8; nothing when it is unset.
+std::optional<std::string> environment(const char* name);
+
+// Standard output and error write bytes as given: no CR is put before LF on Windows, so that
+// traces and pictures written there equal the files.
+void binary_standard_streams();
+
+// The program's arguments in UTF-8: on Windows from the wide command line, elsewhere argv.
+class utf8_arguments {
+  public:
+    utf8_arguments(int argc, char** argv);
+    int argc() const { return static_cast<int>(arguments_.size()); }
+    char** argv() { return pointers_.data(); }
+
+  private:
+    std::vector<std::string> arguments_;
+    std::vector<char*> pointers_;  // into arguments_, then a null pointer as argv has
+};
+
+}  // namespace platform
