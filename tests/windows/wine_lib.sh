@@ -26,9 +26,13 @@ APP=$(echo "$WORK"/app/*/)
 APP=${APP%/}
 [ -f "$APP/boltramixen.exe" ] || fail "no boltramixen.exe in $ZIP"
 
-wineboot -i >"$WORK/wineboot.log" 2>&1 || fail "wineboot: $(tail -n5 "$WORK/wineboot.log")"
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 ||
-    fail "cannot set Wine's X11 driver to unmanaged windows"
+# make_wine_prefix: the scratch prefix. Windows the programs open later go to the display
+# Wine's desktop process found here, so start the X server first when there is one.
+make_wine_prefix() {
+    wineboot -i >"$WORK/wineboot.log" 2>&1 || fail "wineboot: $(tail -n5 "$WORK/wineboot.log")"
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 ||
+        fail "cannot set Wine's X11 driver to unmanaged windows"
+}
 
 # win_path PATH: the Windows name of a Unix path.
 win_path() { winepath -w "$1" 2>/dev/null; }

@@ -1,0 +1,130 @@
+#!/bin/bash
+# SPDX-License-Identifier: MIT
+# The Windows game from the zip, under Wine on a virtual X server: keys typed with xdotool
+# play a defusal (with the line editor's Backspace and Esc) and a card game; at the main menu,
+# the defusal's report and the card reveal the window shows the replay's frame pixel for
+# pixel; the trace written to a Windows path equals the replay's in every call and argument;
+# "3" ends it with status 0. With SDL's disk driver the recorded stream holds the game's
+# tones; with no sound device (Wine here has none) the game plays silently.
+#   game_wine.sh ZIP REPLAY
+ZIP=$1
+REPLAY=$2
+source "$(dirname "$0")/wine_lib.sh"
+WIN_DIR=$(cd "$(dirname "$0")" && pwd)
+menu_line='outtextxy 205 385 "Ird be a megfelelo kodot!"'
+report_line='outtextxy 220 160 "Akarsz meg jatszani?(1=igen/2=nem)"'
+verdict_line='outtextxy 10 330 "1:Bomber!, 2:Ujrainditas, 3:Kilepes"'
+rate=48000
+jingle=100/100,200/100,300/100,400/100,500/100
+
+# start_wine_game NAME [VAR=VALUE...]: the game under Wine, its trace given as a Windows path.
+start_wine_game() {
+    NAME=$1
+    shift
+    TRACE="$WORK/$NAME.trace"
+    KEYS=""
+    RANDOM_VALUES=()
+    env BOLTRAMIXEN_TRACE="$(win_path "$TRACE")" "$@" wine "$APP/boltramixen.exe" \
+        >"$WORK/$NAME.out" 2>"$WORK/$NAME.err" &
+    GAME_PID=$!
+    STARTED_PIDS+=("$GAME_PID")
+    wait_line "$TRACE" "$menu_line" 30
+    find_wine_window
+}
+
+# The game's window, by its title; Wine sets no process id on unmanaged windows.
+find_wine_window() {
+    local i
+    WINDOW=
+    for i in $(seq 250); do
+        WINDOW=$(xdotool search --onlyvisible --name '^BOLTRAMIXEN$' 2>/dev/null | tail -n1)
+        [ -n "$WINDOW" ] && return 0
+        sleep 0.02
+    done
+    fail "no window named BOLTRAMIXEN"
+}
+
+# type_keys KEYS: typed into the window and kept for the replay; {Bksp} as well as what
+# press_text knows.
+type_keys() {
+    local rest=$1 part
+    KEYS+=$1
+    xdotool windowfocus --sync "$WINDOW" 2>/dev/null
+    while [ -n "$rest" ]; do
+        part=${rest%%"{Bksp}"*}
+        [ -n "$part" ] && press_text "$part"
+        [ "$part" = "$rest" ] && break
+        press BackSpace
+        rest=${rest#*"{Bksp}"}
+    done
+}
+
+draw() {
+    wait_count "$TRACE" "random $1 " "$2" 10
+    DRAWN=$(awk -v n="$1" -v k="$2" '$2 == "random" && $3 == n && ++seen == k { print $4 }' "$TRACE")
+    RANDOM_VALUES+=("$DRAWN")
+}
+
+random_list() { local IFS=,; echo "${RANDOM_VALUES[*]}"; }
+
+# at_wait WHERE: the window shows the replay's frame of the wait the game is at now.
+at_wait() {
+    local frame="$WORK/$NAME-$1.png" shot="$WORK/$NAME-$1.xwd" i
+    "$REPLAY" --random "$(random_list)" --frame "$frame" -- "$KEYS" >/dev/null 2>&1
+    [ $? -eq 99 ] || fail "$NAME $1: the replay of '$KEYS' is not waiting for a key"
+    for i in $(seq 50); do
+        if timeout 5 xwd -silent -id "$WINDOW" >"$shot" 2>/dev/null &&
+            python3 "$WIN_DIR/wine_picture.py" "$shot" "$frame" >"$WORK/$NAME-$1.check"; then
+            echo "ok: $NAME $1: $(cat "$WORK/$NAME-$1.check")"
+            return 0
+        fi
+        sleep 0.1
+    done
+    python3 "$E2E_DIR/picture_check.py" --save "$shot" "$WORK/$NAME-$1.shot.png" 2>/dev/null
+    fail "$NAME $1: $(cat "$WORK/$NAME-$1.check")"
+}
+
+# end_session: the game ends with status 0 and wrote the replay's trace.
+end_session() {
+    wait_exit "$GAME_PID" 15
+    [ "$STATUS" -eq 0 ] || fail "$NAME: status $STATUS, want 0: $(cat "$WORK/$NAME.err")"
+    "$REPLAY" --random "$(random_list)" --trace "$WORK/$NAME.replay" -- "$KEYS" >/dev/null 2>&1 ||
+        fail "$NAME: the replay of '$KEYS' failed"
+    same_trace "$TRACE" "$WORK/$NAME.replay"
+    echo "ok: $NAME: '$KEYS' with random values $(random_list) plays as the replay does, status 0"
+}
+
+start_xvfb 1024x768
+make_wine_prefix
+
+# A defusal at difficulty 1: a guess typed with a Backspace (0, below every code), a line
+# erased with Esc, the code; another key at the question (back to the main menu), then the
+# card game with card 1, and '3' after the reveal, which the main menu takes.
+start_wine_game session SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$(win_path "$WORK/sound.raw")"
+at_wait menu
+type_keys 11
+draw 88 1
+type_keys "9{Bksp}0{Enter}77{Esc}$((DRAWN + 1)){Enter}"
+wait_count "$TRACE" "$report_line" 1 15
+grep -qF 'outtextxy 220 120 "1150"' "$TRACE" || fail "session: the report does not show 1150"
+at_wait report
+type_keys x
+wait_count "$TRACE" "$menu_line" 3 10
+type_keys 21
+for k in 1 2 3; do draw 10 $k; done
+wait_count "$TRACE" "$verdict_line" 1 10
+at_wait reveal
+type_keys 3
+end_session
+python3 "$E2E_DIR/sound_check.py" sounds "$WORK/sound.raw" "$rate" \
+    "$jingle" 200/200 1000/400 "$jingle" "$jingle" >"$WORK/sound.check" ||
+    fail "the recorded sound is not the game's: $(cat "$WORK/sound.check")"
+echo "ok: the recorded stream holds the jingle, the wrong guess, the found code and the jingle twice"
+python3 "$E2E_DIR/timing_check.py" delays "$TRACE" >"$WORK/delays.check" ||
+    fail "the delays are not exact: $(cat "$WORK/delays.check")"
+
+# No sound device: Wine's audio drivers find none and the game plays on, silently.
+start_wine_game silent
+type_keys 3
+end_session
+echo "game_wine: all passed"
