@@ -11,9 +11,6 @@ ZIP=$1
 REPLAY=$2
 source "$(dirname "$0")/wine_lib.sh"
 WIN_DIR=$(cd "$(dirname "$0")" && pwd)
-menu_line='outtextxy 205 385 "Ird be a megfelelo kodot!"'
-report_line='outtextxy 220 160 "Akarsz meg jatszani?(1=igen/2=nem)"'
-verdict_line='outtextxy 10 330 "1:Bomber!, 2:Ujrainditas, 3:Kilepes"'
 rate=48000
 jingle=100/100,200/100,300/100,400/100,500/100
 
@@ -116,7 +113,7 @@ wait_count "$TRACE" "$verdict_line" 1 10
 at_wait reveal
 type_keys 3
 end_session
-python3 "$E2E_DIR/sound_check.py" sounds "$WORK/sound.raw" "$rate" \
+python3 "$E2E_DIR/sound_check.py" sounds "$WORK/sound.raw" "$rate" "$TRACE" \
     "$jingle" 200/200 1000/400 "$jingle" "$jingle" >"$WORK/sound.check" ||
     fail "the recorded sound is not the game's: $(cat "$WORK/sound.check")"
 echo "ok: the recorded stream holds the jingle, the wrong guess, the found code and the jingle twice"
