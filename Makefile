@@ -45,9 +45,11 @@ build: configure
 programs: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target programs
 
+# A fresh $(BUILD) is configured without the tests, whose GoogleTest make run does not
+# install; one that has them keeps them (only the programs are built either way).
 run:
 	@scripts/install-deps.sh run
-	@$(MAKE) programs TESTING=OFF
+	@$(MAKE) programs $(if $(wildcard $(BUILD)/CMakeCache.txt),,TESTING=OFF)
 	$(BUILD)/boltramixen
 
 test:
