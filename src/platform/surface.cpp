@@ -56,8 +56,12 @@ double stroked_size_factor(int size) {
     return factors[std::clamp(size, 1, 10)];
 }
 
+// Nearest whole number, halves away from zero, as std::lround gives it, without a call into the
+// maths library: the fraction v - trunc(v) is exact for the sizes drawn here (|v| < 2^31).
 int rounded(double v) {
-    return static_cast<int>(std::lround(v));
+    const int whole = static_cast<int>(v);
+    const double fraction = v - whole;
+    return whole + (fraction >= 0.5) - (fraction <= -0.5);
 }
 
 // Calls plot for every pixel of the one-pixel line from (x1, y1) to (x2, y2), ends included.
@@ -173,7 +177,20 @@ void surface::ellipse(int cx, int cy, int start, int end, int rx, int ry) {
     end %= 360;
     if (end < 0) end += 360;
     if (end <= start) end += 360;  // counter-clockwise from start; equal angles: whole ellipse
+    // Arcs that start and end at right angles (all the game draws) take whole quarters and
+    // their ends: a point strictly inside a quarter is within the arc exactly when its quarter
+    // is. The angle itself is needed only for other arcs.
+    const bool quarters = start % 90 == 0 && end % 90 == 0;
     auto on_arc = [&](int dx, int dy) {
+        if (quarters) {
+            // The point's angle, counter-clockwise from 3 o'clock (y grows down): an axis gives
+            // its own, a point between the axes the middle of its quarter.
+            const int a = dy == 0   ? (dx >= 0 ? 0 : 180)
+                          : dx == 0 ? (dy < 0 ? 90 : 270)
+                          : dy < 0  ? (dx > 0 ? 45 : 135)
+                                    : (dx < 0 ? 225 : 315);
+            return (a >= start && a <= end) || a + 360 <= end;
+        }
         // Angle of the point on the ellipse, counter-clockwise from 3 o'clock (y grows down).
         double a = std::atan2(-static_cast<double>(dy) * std::max(rx, 1),
                               static_cast<double>(dx) * std::max(ry, 1)) *
