@@ -13,15 +13,13 @@ game=$1
 build=$(cd "$(dirname "$game")" && pwd)
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
-xvfb_pid=""
 game_pid=""
-cleanup() {
+end_deb() {
     [ -z "$game_pid" ] || kill "$game_pid" 2>/dev/null || true
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$scratch"
 }
-trap cleanup EXIT
+trap end_deb EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -115,16 +113,13 @@ installed_game=$root/usr/games/boltramixen
 [ -x "$installed_game" ] || { echo "FAIL: no usr/games/boltramixen after dpkg -x" >&2; exit 1; }
 missing=$(ldd "$installed_game" | grep 'not found') && fail "unresolved libraries: $missing"
 
-# The unpacked game under an X server of its own, on a display number the server picks.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" \
-    >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$scratch/display" ] && break
-    sleep 0.05
-done
-[ -s "$scratch/display" ] || { echo "FAIL: Xvfb did not start" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(head -n 1 "$scratch/display")
+# The unpacked game under an X server of its own, started as every end-to-end test starts it.
+GAME=$installed_game
+source "$repo/tests/e2e/lib.sh"
+trap 'cleanup; end_deb' EXIT
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+start_xvfb 1024x768
+[ "$failures" -eq 0 ] || exit 1
 
 (cd "$scratch" && SDL_AUDIODRIVER=dummy BOLTRAMIXEN_TRACE="$scratch/trace" \
     exec "$installed_game" >"$scratch/game.out" 2>"$scratch/game.err") &

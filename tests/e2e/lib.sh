@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Helpers of the end-to-end tests: an X server of their own, the game in it, screenshots.
-# Source after setting GAME and REPLAY. Everything started here is ended by the EXIT trap.
+# Source after setting GAME and REPLAY. Everything started here is ended by the EXIT trap
+# (cleanup); it also holds under set -euo pipefail.
 
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$E2E_DIR/trace_lines.sh"
@@ -11,13 +12,13 @@ XVFB_PID=
 cleanup() {
     local pid
     for pid in "${STARTED_PIDS[@]}"; do
-        kill -TERM "$pid" 2>/dev/null
+        kill -TERM "$pid" 2>/dev/null || true
     done
     sleep 0.2
     for pid in "${STARTED_PIDS[@]}"; do
-        kill -KILL "$pid" 2>/dev/null
+        kill -KILL "$pid" 2>/dev/null || true
     done
-    [ -n "$XVFB_PID" ] && kill -TERM "$XVFB_PID" 2>/dev/null
+    [ -z "$XVFB_PID" ] || kill -TERM "$XVFB_PID" 2>/dev/null || true
     if [ -n "${E2E_KEEP:-}" ]; then
         echo "files kept in $WORK"
     else
