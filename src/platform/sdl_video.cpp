@@ -139,10 +139,12 @@ void sdl_video::redraw() {
         if (int source_y = (y - top) / scale; source_y != row_source) {
             row_source = source_y;
             const uint8_t* source =
-                shown_->pixels().data() + static_cast<size_t>(source_y) * screen_width;
+                shown_->pixels().data() + static_cast<size_t>(source_y) * screen_width / 2;
             uint8_t* row = row_.data();
             for (int x = x0; x < x1; ++x, row += depth) {
-                Uint32 colour = colours[source[(x - left) / scale] & 15];
+                const int source_x = (x - left) / scale;
+                const uint8_t pair = source[source_x / 2];
+                Uint32 colour = colours[source_x & 1 ? pair >> 4 : pair & 15];
                 store_pixel(row, colour, depth);
             }
         }

@@ -128,7 +128,7 @@ void surface::set_textstyle(int font, int direction, int size) {
 
 void surface::put_pixel(int x, int y, int color) {
     if (x < 0 || y < 0 || x >= screen_width || y >= screen_height) return;
-    pixels_[y * screen_width + x] = static_cast<uint8_t>(color & max_color);
+    set(x, y, color & max_color);
 }
 
 rgb surface::shown(int x, int y) const {
@@ -164,7 +164,7 @@ void surface::bar(int x1, int y1, int x2, int y2) {
     for (int y = y1; y <= y2; ++y) {
         for (int x = x1; x <= x2; ++x) {
             bool ink = (pattern[y & 7] >> (7 - (x & 7))) & 1;
-            pixels_[y * screen_width + x] = static_cast<uint8_t>(ink ? fill_color_ : 0);
+            set(x, y, ink ? fill_color_ : 0);
         }
     }
 }
@@ -324,8 +324,8 @@ void surface::draw_cell(int column, int row, uint8_t character, int color) {
 }
 
 void surface::scroll_text_window() {
-    const int window_bytes = text_rows * cell_height * screen_width;
-    const int row_bytes = cell_height * screen_width;
+    const int window_bytes = text_rows * cell_height * screen_width / 2;
+    const int row_bytes = cell_height * screen_width / 2;
     std::copy(pixels_.begin() + row_bytes, pixels_.begin() + window_bytes, pixels_.begin());
     std::fill(pixels_.begin() + window_bytes - row_bytes, pixels_.begin() + window_bytes,
               uint8_t{0});

@@ -56,9 +56,13 @@ class surface {
     void scroll_text_window();
 
     void put_pixel(int x, int y, int color);  // clipped at the edges
-    int pixel(int x, int y) const { return pixels_[y * screen_width + x]; }
+    int pixel(int x, int y) const {
+        const uint8_t pair = pixels_[(y * screen_width + x) / 2];
+        return x & 1 ? pair >> 4 : pair & 15;
+    }
     // The colour shown at a pixel, the background colour standing in for colour 0.
     rgb shown(int x, int y) const;
+    // The colour numbers, two pixels to a byte (the even x in the low half), row after row.
     const std::vector<uint8_t>& pixels() const { return pixels_; }
     int bkcolor() const { return bkcolor_; }
     // Palette as shown: entry 0 is the background colour's.
@@ -68,7 +72,14 @@ class surface {
     template <typename Plot>
     void draw_text(int x, int y, std::string_view text, Plot plot) const;
 
-    std::vector<uint8_t> pixels_ = std::vector<uint8_t>(screen_width * screen_height);
+    void set(int x, int y, int color) {
+        uint8_t& pair = pixels_[(y * screen_width + x) / 2];
+        pair = x & 1 ? static_cast<uint8_t>((pair & 0x0F) | color << 4)
+                     : static_cast<uint8_t>((pair & 0xF0) | color);
+    }
+
+    // Four bits a pixel, as the colours need: half the memory of a byte each.
+    std::vector<uint8_t> pixels_ = std::vector<uint8_t>(screen_width * screen_height / 2);
     int color_ = max_color;
     int bkcolor_ = 0;
     int fill_pattern_ = 1;
