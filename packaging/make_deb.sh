@@ -3,8 +3,8 @@
 # make deb: builds the Debian source package (dpkg-source) and from it the binary packages
 # (dpkg-buildpackage, unsigned, binary-only, no tests run):
 #     packaging/make_deb.sh OUT_DIR
-# The tree is copied into OUT_DIR/deb-src/boltramixen first (the files git knows of, edited or
-# not, and new ones it does not ignore), because dpkg-buildpackage writes into the parent of
+# The tree is copied into OUT_DIR/deb-src/boltramixen first (the files git tracks, as they
+# stand in the working tree; a new file is packaged once it is added), because dpkg-buildpackage writes into the parent of
 # the tree it builds and dh_auto_clean empties debian/build. The results, the .deb, its
 # debug symbols, .buildinfo and .changes, and the source package's .dsc and .tar.xz, are
 # copied into OUT_DIR; the .deb's path is printed last. DEB_MAINTAINER, when set, is the
@@ -23,8 +23,8 @@ work=$out/deb-src
 rm -rf "$work"
 mkdir -p "$work/boltramixen"
 if git -C "$repo" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    (cd "$repo" && git ls-files -z --cached --others --exclude-standard |
-        xargs -0 -I{} sh -c '[ -e "$1" ] && printf "%s\0" "$1"' _ {} |
+    (cd "$repo" && git ls-files -z --cached |
+        xargs -0 -I{} sh -c '[ ! -e "$1" ] || printf "%s\0" "$1"' _ {} |
         tar --null -T - -cf -) | tar -xf - -C "$work/boltramixen"
 else
     tar -C "$repo" --exclude='./build*' --exclude=./debian/build -cf - . |
