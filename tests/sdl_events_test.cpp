@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+// SDL's events as the SDL host reads them: key presses with the text that follows them, and
+// the window's events. Events are built by hand; no display is needed.
+#include "sdl_events.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::sdl_event_meaning;
+
+SDL_Event key_down(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = sym;
+    event.key.keysym.mod = mod;
+    return event;
+}
+
+SDL_Event text(const char* utf8) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
+    return event;
+}
+
+SDL_Event window(Uint8 what) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = what;
+    return event;
+}
+
+struct events_case {
+    const char* label;
+    std::vector<SDL_Event> events;
+    std::vector<int> bytes;
+};
+
+TEST(sdl_events, key_presses_and_their_text_give_each_key_once) {
+    const SDL_Event a = key_down(SDL_SCANCODE_A, SDLK_a);
+    const SDL_Event ctrl_a = key_down(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL);
+    const events_case cases[] = {
+        {"a and its text", {a, text("a")}, {'a'}},
+        {"Shift+w and its text", {key_down(SDL_SCANCODE_W, SDLK_w, KMOD_LSHIFT), text("W")}, {'W'}},
+        {"Ctrl+A, with or without a text", {ctrl_a, text("a"), ctrl_a}, {1, 1}},
+        {"the key after Ctrl+A keeps its text", {ctrl_a, text("a"), a, text("a")}, {1, 'a'}},
+        {"a French layout's A, where the US Q is",
+         {key_down(SDL_SCANCODE_Q, SDLK_a, KMOD_RCTRL)},
+         {1}},
+        {"F1 and Enter",
+         {key_down(SDL_SCANCODE_F1, SDLK_F1), key_down(SDL_SCANCODE_RETURN, SDLK_RETURN)},
+         {0, 59, 13}},
+        {"keypad 7 without Num Lock", {key_down(SDL_SCANCODE_KP_7, SDLK_KP_7)}, {0, 71}},
+        {"keypad 7 with Num Lock",
+         {key_down(SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM), text("7")},
+         {'7'}},
+        {"a dead key, then e",
+         {key_down(SDL_SCANCODE_APOSTROPHE, SDLK_UNKNOWN), key_down(SDL_SCANCODE_E, SDLK_e),
+          text("\xC3\xA9")},
+         {0x82}},
+        {"typed text the code page lacks", {text("\xC5\x91"), text("\xE2\x82\xAC")}, {}},
+        {"Ctrl+Pause",
+         {key_down(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL)},
+         {platform::break_key}},
+        {"Ctrl+Pause reported under another scancode",
+         {key_down(SDL_SCANCODE_SCROLLLOCK, SDLK_PAUSE, KMOD_RCTRL)},
+         {platform::break_key}},
+    };
+    for (const events_case& c : cases) {
+        platform::sdl_events events;
+        platform::key_queue keys;
+        for (const SDL_Event& event : c.events) events.handle(event, keys);
+        std::vector<int> bytes;
+        for (; !keys.empty(); keys.pop_front()) bytes.push_back(keys.front());
+        EXPECT_EQ(bytes, c.bytes) << c.label;
+    }
+}
+
+TEST(sdl_events, alt_enter_asks_for_full_screen_and_is_no_key) {
+    for (SDL_Scancode enter : {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER}) {
+        platform::sdl_events events;
+        platform::key_queue keys;
+        EXPECT_EQ(events.handle(key_down(enter, SDLK_RETURN, KMOD_LALT), keys),
+                  sdl_event_meaning::full_screen);
+        EXPECT_TRUE(keys.empty());
+        EXPECT_EQ(events.handle(key_down(SDL_SCANCODE_B, SDLK_b), keys),
+                  sdl_event_meaning::key_down);
+        events.handle(text("b"), keys);
+        ASSERT_FALSE(keys.empty());
+        EXPECT_EQ(keys.front(), 'b');
+    }
+}
+
+TEST(sdl_events, window_events_say_what_the_host_must_do) {
+    struct window_case {
+        const char* label;
+        SDL_Event event;
+        sdl_event_meaning meaning;
+    };
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    const window_case cases[] = {
+        {"quit (a signal)", quit, sdl_event_meaning::window_closed},
+        {"close button", window(SDL_WINDOWEVENT_CLOSE), sdl_event_meaning::window_closed},
+        {"exposed", window(SDL_WINDOWEVENT_EXPOSED), sdl_event_meaning::picture_lost},
+        {"shown", window(SDL_WINDOWEVENT_SHOWN), sdl_event_meaning::picture_lost},
+        {"resized", window(SDL_WINDOWEVENT_RESIZED), sdl_event_meaning::picture_lost},
+        {"size changed", window(SDL_WINDOWEVENT_SIZE_CHANGED), sdl_event_meaning::picture_lost},
+        {"restored", window(SDL_WINDOWEVENT_RESTORED), sdl_event_meaning::picture_lost},
+        {"maximized", window(SDL_WINDOWEVENT_MAXIMIZED), sdl_event_meaning::picture_lost},
+        {"focus gained", window(SDL_WINDOWEVENT_FOCUS_GAINED), sdl_event_meaning::nothing},
+        {"moved", window(SDL_WINDOWEVENT_MOVED), sdl_event_meaning::nothing},
+    };
+    for (const window_case& c : cases) {
+        platform::sdl_events events;
+        platform::key_queue keys;
+        EXPECT_EQ(events.handle(c.event, keys), c.meaning) << c.label;
+        EXPECT_TRUE(keys.empty()) << c.label;
+    }
+}
+
+}  // namespace
