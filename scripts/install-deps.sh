@@ -37,7 +37,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 export DEBIAN_FRONTEND=noninteractive
 # apt and dpkg report every package they unpack on the standard output; kept for a failure.
-if ! "${sudo[@]}" apt-get update -qq >"$log" 2>&1 ||
+if ! "${sudo[@]}" apt-get update -qq -o DPkg::Lock::Timeout=600 >"$log" 2>&1 ||
     ! "${sudo[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600 -o Dpkg::Use-Pty=0 \
         --no-install-recommends "${missing[@]}" >>"$log" 2>&1; then
     cat "$log" >&2
