@@ -8,7 +8,9 @@ foreach(program boltramixen boltramixen-replay)
   target_link_options(${program} PRIVATE -static -static-libgcc -static-libstdc++
                       -Wl,--no-insert-timestamp)
 endforeach()
+# A GUI program: its messages go to the starter's console or a message box.
 set_target_properties(boltramixen PROPERTIES WIN32_EXECUTABLE ON)
+target_sources(boltramixen PRIVATE ${CMAKE_SOURCE_DIR}/src/app/windows_messages.cpp)
 # The wide command line is split by CommandLineToArgvW.
 target_link_libraries(platform PUBLIC shell32)
 

@@ -8,8 +8,14 @@
 #include "platform/runtime.hpp"
 #include "platform/sdl_backend.hpp"
 #include "shell/shell.hpp"
+#ifdef _WIN32
+#include "app/windows_messages.hpp"
+#endif
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    route_messages_to_console_or_box();
+#endif
     platform::utf8_arguments arguments(argc, argv);
     argc = arguments.argc();
     argv = arguments.argv();
