@@ -70,7 +70,9 @@ format-check:
 
 # Static analysis: clang-tidy 14 with the checks of .clang-tidy over the programs, tests and
 # fuzzers, as each build compiles them; any finding fails. The generated fonts are left out.
-LINT_SOURCES = $$(git ls-files 'src/*.cpp' 'tests/*.cpp' | grep -v '^src/platform/fonts_data[.]cpp$$')
+# The Windows-only sources build only with MinGW's headers; make windows compiles them.
+LINT_SOURCES = $$(git ls-files 'src/*.cpp' 'tests/*.cpp' | \
+    grep -v -e '^src/platform/fonts_data[.]cpp$$' -e '^src/app/windows_')
 
 lint: build
 	@printf '%s\n' $(LINT_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy-14 -p $(BUILD) --quiet
