@@ -989,8 +989,8 @@ TEST(key_storm, plays_every_screen_and_keeps_the_invariants_in_the_replay) {
 
 // Peak memory does not grow with the keys played: sessions of 10,000 keys against sessions of
 // 1,000,000, without ends. Peak RSS of such a small process wanders by a step of 128 KiB from
-// one run to the next, whatever the keys, so each size takes the least of three runs; the
-// heap in use at the end, which does not wander, must not grow at all.
+// one run to the next, whatever the keys, so each size takes the least of three runs and may
+// differ by a step or two; the heap in use at the end, which does not wander, must not grow at all.
 TEST(key_storm, memory_does_not_grow_with_the_keys) {
     if (sanitized) GTEST_SKIP() << "the sanitizers' own bookkeeping grows with every allocation";
     struct measure {
@@ -1017,7 +1017,9 @@ TEST(key_storm, memory_does_not_grow_with_the_keys) {
     const measure small = sessions(10000), large = sessions(1000000);
     EXPECT_GE(large.keys, 1000000);
     EXPECT_GT(large.reports, 100);
-    EXPECT_LE(large.peak_rss_kb, small.peak_rss_kb * 105 / 100)
+    // One wander step (128 KiB) more is noise, whatever the base; a leak of even one byte a key
+    // would add about 1 MiB.
+    EXPECT_LE(large.peak_rss_kb, small.peak_rss_kb + std::max(small.peak_rss_kb * 5 / 100, 256L))
         << "peak RSS " << small.peak_rss_kb << " KiB after 10,000 keys, " << large.peak_rss_kb
         << " KiB after 1,000,000";
     EXPECT_LE(large.heap, small.heap + 4096)
