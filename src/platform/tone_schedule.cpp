@@ -35,6 +35,13 @@ void tone_schedule::fill(int16_t* out, int count, int64_t now_ns) {
     bool silent = hertz_ == 0 && changes_.empty();
     int64_t tolerance = rate_ / 500;  // 2 ms
     if ((silent && std::abs(lead - lookahead_) > tolerance) || lead < count) reanchor(now_ns);
+    if (silent) {
+        // Nothing sounds and nothing is due: the buffer is silence, without a look per sample
+        // (most buffers of a waiting game).
+        std::fill(out, out + count, int16_t{0});
+        written_ += count;
+        return;
+    }
 
     for (int i = 0; i < count; ++i) {
         int64_t sample = written_ + i;
