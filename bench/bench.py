@@ -88,12 +88,12 @@ class program:
     def __init__(self, argv, work, name, **env):
         program.count += 1
         stem = f"{work}/{program.count:03}-{name}"
-        self.timing, self.trace = stem + ".timing", stem + ".trace"
+        self.timing, self.trace, self.err = stem + ".timing", stem + ".trace", stem + ".err"
         full = dict(os.environ, BOLTRAMIXEN_TIMING=self.timing, BOLTRAMIXEN_TRACE=self.trace)
         full.update(env)
         self.started = now_ns()
         self.proc = subprocess.Popen(argv, env=full, cwd=work, stdout=subprocess.DEVNULL,
-                                     stderr=open(stem + ".err", "w"))
+                                     stderr=open(self.err, "w"))
 
     def lines(self, which):
         try:
@@ -109,7 +109,7 @@ class program:
         deadline = time.monotonic() + timeout
         while self.trace_calls().count(call) < count:
             if self.proc.poll() is not None:
-                sys.exit(f"bench: the game ended while waiting for '{call}'")
+                sys.exit(f"bench: the game ended while waiting for '{call}': {self.ended()}")
             if time.monotonic() > deadline:
                 sys.exit(f"bench: no '{call}' (x{count}) after {timeout} s")
             time.sleep(0.002)
@@ -129,10 +129,17 @@ class program:
         deadline = time.monotonic() + timeout
         while self.main_menus() < count:
             if self.proc.poll() is not None:
-                sys.exit("bench: the game ended while waiting for the main menu")
+                sys.exit(f"bench: the game ended while waiting for the main menu: {self.ended()}")
             if time.monotonic() > deadline:
                 sys.exit(f"bench: main menu #{count} not drawn after {timeout} s")
             time.sleep(0.002)
+
+    def ended(self):
+        """How the program ended: its status, its trace's last line and its standard error."""
+        with open(self.err) as f:
+            err = f.read().strip()
+        last = (self.trace_calls() or ["(no trace)"])[-1]
+        return f"status {self.proc.returncode}, trace ends '{last}'" + (f", {err}" if err else "")
 
     def timing_events(self, kind):
         out = []
@@ -321,14 +328,23 @@ def latency_after(p, before_keys, before_presents):
 
 
 def key_to_screen(args, work, results):
-    menu, editor = [], []
+    menu, editor, menu_seen, cards_seen = [], [], [], []
+
+    def seen(p, key):
+        """Presses key; ms from just before the press to the key-down event's handling."""
+        before, pressed = len(p.timing_events("key")), now_ns()
+        press(key)
+        return (p.wait_timing("key", before + 1)[before][0] - pressed) / 1e6
+
     p = program([args.game], work, "latency", SDL_AUDIODRIVER="dummy")
     p.wait_main_menu()
     for r in range(args.runs * 4):
         time.sleep(0.2)
         marks = (len(p.timing_events("key")), len(p.timing_events("present")))
+        pressed = now_ns()
         press("1")
         menu.append(latency_after(p, *marks))
+        menu_seen.append((p.timing_events("key")[marks[0]][0] - pressed) / 1e6)
         p.wait_trace(DIFFICULTY_MENU, r + 1)
         press("Escape")
         p.wait_main_menu(r + 2)
@@ -343,10 +359,27 @@ def key_to_screen(args, work, results):
         editor.append(latency_after(p, *marks))
         time.sleep(0.1)
     p.end()
+    # The card game's loop of key tests after a choice without a reveal: each key '2' ends
+    # it, and the main menu takes that '2' and plays the card game again.
+    p = program([args.game], work, "latency-cards", SDL_AUDIODRIVER="dummy")
+    p.wait_main_menu()
+    press("2")
+    for r in range(args.runs * 4):
+        p.wait_trace(CARD_PROMPT, r + 1)
+        press("x")
+        p.wait_trace('read_key "x"', r + 1)
+        time.sleep(0.2)
+        cards_seen.append(seen(p, "2"))
+    p.end()
     print("key event to the present that shows its echo:")
     print(f"  main menu    {spread(menu, ' ms', 3)}  target median <= 2 ms")
     print(f"  line editor  {spread(editor, ' ms', 3)}  target median <= 2 ms")
-    results["latency"] = (statistics.median(menu), statistics.median(editor))
+    print("key press (xdotool) to the key-down event handled:")
+    print(f"  main menu's key read         {spread(menu_seen, ' ms', 3)}")
+    ratio = statistics.median(cards_seen) / statistics.median(menu_seen)
+    print(f"  card game's loop of key tests {spread(cards_seen, ' ms', 3)}; "
+          f"{ratio:.2f} x the key read's (medians)  target <= 1.5 x")
+    results["latency"] = (statistics.median(menu), statistics.median(editor), ratio)
 
 
 # ---- delays and tones ----
