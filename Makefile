@@ -69,14 +69,11 @@ format-check:
 	clang-format-14 --dry-run --Werror $(FORMAT_SOURCES)
 
 # Static analysis: clang-tidy 14 with the checks of .clang-tidy over the programs, tests and
-# fuzzers, as each build compiles them; any finding fails. The generated fonts are left out.
-# The Windows-only sources build only with MinGW's headers; make windows compiles them.
-LINT_SOURCES = $$(git ls-files 'src/*.cpp' 'tests/*.cpp' | \
-    grep -v -e '^src/platform/fonts_data[.]cpp$$' -e '^src/app/windows_')
-
+# fuzzers, as each build compiles them; any finding fails (scripts/lint.sh). Sources that
+# only another build compiles (the Windows-only ones, with MinGW's headers) are named, not
+# analysed.
 lint: build
-	@printf '%s\n' $(LINT_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy-14 -p $(BUILD) --quiet
-	@git ls-files 'fuzz/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy-14 -p $(BUILD)/fuzz --quiet
+	@scripts/lint.sh $(JOBS) $(BUILD) $(BUILD)/fuzz
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS_BUILD)/cross $(WINDOWS_BUILD)/_CPack_Packages
