@@ -80,7 +80,7 @@ clean:
 
 # ---- Windows ----
 
-.PHONY: windows windows-zip
+.PHONY: windows windows-zip bench-windows
 
 # $(WINDOWS_BUILD)/boltramixen-VERSION-win64.zip: both programs cross-built with MinGW-w64,
 # SDL2.dll, README.txt and the licences. SDL2, zlib and libpng are built once from Debian's
@@ -99,6 +99,19 @@ windows-zip: programs
 	@cmake --build $(WINDOWS_BUILD)/cross -j $(JOBS)
 	@cd $(WINDOWS_BUILD)/cross && cpack -G ZIP -B $(abspath $(WINDOWS_BUILD)) | \
 	    sed -n 's/^CPack: - package: \(.*\) generated[.]$$/\1/p'
+
+# The Windows game against a bare SDL2 window cross-built the same way (bench/floor.cpp), both
+# under Wine on Xvfb: start-up and peak memory, with where the memory goes. Not part of make
+# test. BENCH_ARGS="--runs 3" chooses fewer runs.
+bench-windows: windows-zip
+	@mkdir -p $(WINDOWS_BUILD)/bench
+	@x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Wpedantic -DSDL_MAIN_HANDLED \
+	    -I$(WINDOWS_BUILD)/deps/prefix/include/SDL2 bench/floor.cpp -o $(WINDOWS_BUILD)/bench/floor.exe \
+	    $(WINDOWS_BUILD)/deps/prefix/lib/libSDL2.dll.a -mwindows -static -static-libgcc \
+	    -static-libstdc++ -Wl,--no-insert-timestamp -s
+	python3 bench/bench_windows.py --zip $(WINDOWS_BUILD)/boltramixen-$$(sed -n \
+	    's/^project(boltramixen VERSION \([^ ]*\).*/\1/p' CMakeLists.txt)-win64.zip \
+	    --floor $(WINDOWS_BUILD)/bench/floor.exe $(BENCH_ARGS)
 
 # ---- robustness and performance ----
 
