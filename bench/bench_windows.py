@@ -77,8 +77,12 @@ class wine_program:
                     calls = [line.partition(" ")[2].rstrip("\n") for line in f]
             except FileNotFoundError:
                 calls = []
-            for before, call in zip(calls, calls[1:]):
-                if before == MAIN_MENU_LAST and call == MENU:
+            # The main menu's last line, then the prompt (the difficulty menu has its own).
+            menu = False
+            for call in calls:
+                if call.startswith("outtextxy 225 320 "):
+                    menu = call == MAIN_MENU_LAST
+                elif call == MENU and menu:
                     return
             if time.monotonic() > deadline:
                 sys.exit("bench-windows: the game drew no main menu")
@@ -101,7 +105,9 @@ class wine_program:
                     elif path.lower().endswith(".exe"):
                         name = "the program's image"
                     elif path in ("", "[heap]"):
-                        name = "heap and anonymous"
+                        # Wine copies the sections of an .exe or .dll whose file alignment is
+                        # not the page size (MinGW's are not) into anonymous memory.
+                        name = "heap, anonymous, PE sections"
                     else:
                         name = "other files (C library, X, ...)"
                 elif words and words[0] == "Rss:":
