@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer target: arbitrary text through the replay's key-script parser, the runner's user
-// input. A script is either refused with a reason, or gives keys that are bytes or Ctrl-Break
-// at times that never go back. Two further checks need no second parser: the keys written
-// back as a plain script ({xHH}, {Break}, {wait MS}) parse to the same keys, and a script
-// typed twice gives its keys twice, the second time later by the script's own length in time.
-// Any breach aborts, so libFuzzer reports it as a crash.
+// input. A script is either refused with a reason, or gives keys that are bytes, Ctrl-Break
+// or the window's close at times that never go back. Two further checks need no second parser: the
+// keys written back as a plain script ({xHH}, {Break}, {Close}, {idle}, {wait MS}) parse to the
+// same keys, and a script typed twice gives its keys twice, the second time later by the script's
+// own length in time. Any breach aborts, so libFuzzer reports it as a crash.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +33,8 @@ void check(bool ok, const char* what) {
 bool same(const keys& a, const keys& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].at_ms != b[i].at_ms || a[i].key != b[i].key) return false;
+        if (a[i].at_ms != b[i].at_ms || a[i].key != b[i].key || a[i].idle != b[i].idle)
+            return false;
     return true;
 }
 
@@ -45,8 +46,11 @@ std::string written_back(const keys& parsed) {
     for (const timed_key& k : parsed) {
         if (k.at_ms != now) script += "{wait " + std::to_string(k.at_ms - now) + "}";
         now = k.at_ms;
+        if (k.idle) script += "{idle}";
         if (k.key == platform::break_key) {
             script += "{Break}";
+        } else if (k.key == platform::close_key) {
+            script += "{Close}";
         } else {
             script += "{x";
             script += digits[k.key >> 4];
@@ -86,8 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(length <= UINT32_MAX, "a script longer in time than the clock is accepted");
     uint32_t previous = 0;
     for (const timed_key& k : *parsed) {
-        check((k.key >= 0 && k.key <= 255) || k.key == platform::break_key,
-              "a key that is neither a byte nor Ctrl-Break");
+        check((k.key >= 0 && k.key <= 255) || k.key == platform::break_key ||
+                  k.key == platform::close_key,
+              "a key that is neither a byte, Ctrl-Break nor the window's close");
         check(k.at_ms >= previous, "a key earlier than the one before it");
         previous = k.at_ms;
     }
@@ -105,9 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     check(doubled.has_value(), "a script typed twice is refused");
+    // An {idle} at the end of the first copy holds the second copy's first key.
+    const std::optional<keys> held =
+        platform::parse_key_script(std::string(script) + "{x00}", again_error);
+    const bool idle_at_end = held && held->back().idle;
     keys expected = *parsed;
     for (const timed_key& k : *parsed)
-        expected.push_back({static_cast<uint32_t>(k.at_ms + length), k.key});
+        expected.push_back({static_cast<uint32_t>(k.at_ms + length), k.key, k.idle});
+    if (idle_at_end && !parsed->empty()) expected[parsed->size()].idle = true;
     check(same(*doubled, expected), "a script typed twice does not give its keys twice");
     return 0;
 }

@@ -196,11 +196,39 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(key_script, names_and_bytes) {
     std::string error;
-    auto keys = platform::parse_key_script("a{Enter}{F10}{Ctrl-Z}{x7B}{Break}}", error);
+    auto keys = platform::parse_key_script("a{Enter}{F10}{Ctrl-Z}{x7B}{Break}}{Close}", error);
     ASSERT_TRUE(keys) << error;
     std::vector<int> bytes;
     for (const auto& k : *keys) bytes.push_back(k.key);
-    EXPECT_EQ(bytes, (std::vector<int>{'a', 13, 0, 68, 26, '{', platform::break_key, '}'}));
+    EXPECT_EQ(bytes, (std::vector<int>{'a', 13, 0, 68, 26, '{', platform::break_key, '}',
+                                       platform::close_key}));
+}
+
+TEST(key_script, idle_holds_the_next_key_only) {
+    std::string error;
+    auto keys = platform::parse_key_script("1{idle}2{wait 5}{idle}{idle}{Up}{idle}", error);
+    ASSERT_TRUE(keys) << error;
+    std::vector<bool> idle;
+    for (const auto& k : *keys) idle.push_back(k.idle);
+    EXPECT_EQ(idle, (std::vector<bool>{false, true, true, false}));
+    EXPECT_EQ(keys->back().at_ms, 5u);
+}
+
+TEST(key_script, every_key_reads_back_from_its_text) {
+    std::string text;
+    std::vector<int> all;
+    for (int key = platform::close_key; key < 256; ++key) {
+        if (key == -2) continue;
+        all.push_back(key);
+        text += platform::key_text(key);
+    }
+    std::string error;
+    auto keys = platform::parse_key_script(text, error);
+    ASSERT_TRUE(keys) << error;
+    std::vector<int> back;
+    for (const auto& k : *keys) back.push_back(k.key);
+    EXPECT_EQ(back, all);
+    EXPECT_EQ(text.find(' '), std::string::npos);
 }
 
 TEST(key_script, wait_delays_the_keys_after_it) {
@@ -213,9 +241,9 @@ TEST(key_script, wait_delays_the_keys_after_it) {
 }
 
 TEST(key_script, rejects_malformed_scripts) {
-    for (const char* bad :
-         {"{", "1{Enter", "{Foo}", "{Ctrl-1}", "{xZZ}", "{x1}", "{wait}", "{wait -5}", "{wait 1x}",
-          "{}", "{wait 4294967296}", "{wait 4294967295}a{wait 1}b"}) {
+    for (const char* bad : {"{", "1{Enter", "{Foo}", "{Ctrl-1}", "{xZZ}", "{x1}", "{wait}",
+                            "{wait -5}", "{wait 1x}", "{}", "{wait 4294967296}",
+                            "{wait 4294967295}a{wait 1}b", "{Idle}", "{idle 1}", "{close}"}) {
         std::string error;
         EXPECT_FALSE(platform::parse_key_script(bad, error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;

@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: MIT
+// Reading and writing session files.
+#include "session_file.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <ctime>
+
+#include "backend.hpp"
+
+namespace platform {
+namespace {
+
+template <typename T>
+bool whole_number(std::string_view text, T& value) {
+    if (text.empty()) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// A line as messages quote it: at most 40 bytes.
+std::string shown(std::string_view line) {
+    return line.size() <= 40 ? std::string(line) : std::string(line.substr(0, 40)) + "...";
+}
+
+// Splits "WORD REST" at the first space; rest is empty when there is none.
+std::string_view first_word(std::string_view line, std::string_view& rest) {
+    size_t space = line.find(' ');
+    rest = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+    return line.substr(0, space);
+}
+
+std::optional<std::string> check_first_line(std::string_view line) {
+    if (line.starts_with(session_format) &&
+        (line.size() == session_format.size() || line[session_format.size()] == ',' ||
+         line[session_format.size()] == ' '))
+        return std::nullopt;
+    constexpr std::string_view family = "BOLTRAMIXEN session ";
+    if (line.starts_with(family))
+        return "session format '" + shown(line.substr(family.size())) +
+               "' is not known; this program reads '" + std::string(session_format) + "'";
+    return "not a session file: the first line is '" + shown(line) + "', not '" +
+           std::string(session_format) + ", ...'";
+}
+
+}  // namespace
+
+std::optional<session> parse_session(std::string_view text, std::string& error) {
+    session result;
+    key_script_parser keys;
+    int number = 0;
+    bool ended = false;
+    auto fail = [&](const std::string& problem) {
+        error = std::to_string(number) + ": " + problem;
+        return std::nullopt;
+    };
+    while (!text.empty() || number == 0) {
+        ++number;
+        size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (number == 1) {
+            if (auto problem = check_first_line(line)) return fail(*problem);
+            continue;
+        }
+        if (line.empty() || line.starts_with('#')) continue;
+        if (ended) return fail("'" + shown(line) + "' after the end line");
+        std::string_view rest;
+        std::string_view word = first_word(line, rest);
+        if (word == "keys") {
+            std::string problem;
+            if (!keys.add(rest, problem)) return fail(problem);
+        } else if (word == "random") {
+            std::string_view value_text;
+            std::string_view n_text = first_word(rest, value_text);
+            uint16_t n = 0, value = 0;
+            if (!whole_number(n_text, n) || !whole_number(value_text, value))
+                return fail("'" + shown(line) +
+                            "' is not 'random N VALUE' with numbers from 0 to 65535");
+            if (value >= n && !(n == 0 && value == 0))
+                return fail("random value " + std::to_string(value) + " does not fit random(" +
+                            std::to_string(n) + ")");
+            result.randoms.push_back({n, value, number});
+        } else if (word == "end") {
+            std::string_view how;
+            std::string_view status_text = first_word(rest, how);
+            int status = 0;
+            if (!whole_number(status_text, status) || status < 0 || status > 255 ||
+                (how != "end_program" && how != "window_closed"))
+                return fail("'" + shown(line) +
+                            "' is not 'end STATUS end_program' or 'end 0 window_closed'");
+            if (how == "window_closed" && status != 0)
+                return fail("a closed window ends with status 0, not " + std::to_string(status));
+            result.end = recorded_end{status, std::string(how)};
+            ended = true;
+        } else {
+            return fail("unknown line '" + shown(line) + "'");
+        }
+    }
+    result.keys = keys.take();
+    return result;
+}
+
+// ---- writing ----
+
+session_writer::~session_writer() {
+    if (file_) std::fclose(file_);
+}
+
+bool session_writer::open(const std::string& path, std::string_view program, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::time_t now = std::time(nullptr);
+    char when[32] = "";
+    std::tm utc{};
+    if (gmtime_r(&now, &utc)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    open(file, program, when);
+    if (!failure_.empty()) {
+        error = failure_;
+        return false;
+    }
+    return true;
+}
+
+void session_writer::open(std::FILE* file, std::string_view program, std::string_view recorded_at) {
+    file_ = file;
+    write(std::string(session_format) + ", " + std::string(program) + "\n# recorded " +
+          std::string(recorded_at) + "; play it with boltramixen-replay --session FILE\n");
+}
+
+void session_writer::write(std::string_view text) {
+    if (!file_ || !failure_.empty()) return;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0)
+        failure_ = errno ? std::strerror(errno) : "write error";
+}
+
+void session_writer::end_keys_line() {
+    if (!in_keys_line_) return;
+    write("\n");
+    in_keys_line_ = false;
+}
+
+void session_writer::put(std::string_view text) {
+    if (text.empty()) return;
+    if (in_keys_line_ && line_length_ > 72) end_keys_line();
+    if (!in_keys_line_) {
+        write("keys ");
+        in_keys_line_ = true;
+        line_length_ = 5;
+    }
+    write(text);
+    line_length_ += text.size();
+}
+
+void session_writer::flush_pending_zero() {
+    if (!pending_zero_) return;
+    pending_zero_ = false;
+    put(key_text(0));
+}
+
+void session_writer::key(uint32_t at_ms, int key, bool idle) {
+    if (pending_zero_) {
+        pending_zero_ = false;
+        std::string_view name = extended_key_name(key);
+        if (at_ms == pending_zero_ms_ && !name.empty()) {
+            put("{" + std::string(name) + "}");
+            return;
+        }
+        put(key_text(0));
+    }
+    std::string text;
+    if (at_ms > written_ms_) {
+        text += "{wait " + std::to_string(at_ms - written_ms_) + "}";
+        written_ms_ = at_ms;
+    }
+    // Only Ctrl-Break (which throws the keys waiting away) and the window's close (which ends
+    // the program at once) act on the keys before them: elsewhere {idle} would change nothing
+    // and is left out.
+    if (idle && (key == break_key || key == close_key)) text += "{idle}";
+    if (key == 0) {
+        // The start of an extended key: written with its scan code, by name where it has one.
+        pending_zero_ = true;
+        pending_zero_ms_ = at_ms;
+        put(text);
+        return;
+    }
+    put(text + key_text(key));
+    if (key == 13) end_keys_line();  // a typed line to a line
+}
+
+void session_writer::random(uint16_t n, uint16_t value) {
+    flush_pending_zero();
+    end_keys_line();
+    write("random " + std::to_string(n) + " " + std::to_string(value) + "\n");
+}
+
+void session_writer::end(int status, std::string_view how) {
+    flush_pending_zero();
+    end_keys_line();
+    write("end " + std::to_string(status) + " " + std::string(how) + "\n");
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+// Recorded sessions: what a real game's player typed and what its random numbers were, in a
+// plain text file that the headless runner plays back to the same trace and picture.
+//
+//   BOLTRAMIXEN session 1, boltramixen 1.1.0
+//   # recorded 2026-12-22 18:30:12 UTC; play it with boltramixen-replay --session FILE
+//   keys 11{wait 1200}
+//   random 88 56
+//   keys 57{Enter}
+//   keys {wait 2400}{idle}{Break}
+//   end 255 end_program
+//
+// The first line names the format and the program that wrote it. Lines starting with '#' and
+// empty lines are comments. "keys TEXT" holds keys in the key-script syntax; the lines' texts
+// make one script, their line ends are no keys. "random N V": random(N) returned V. "end S HOW"
+// is the last line: how the program ended (end_program, window_closed) and its status. A file
+// that stops without it (the program crashed) plays to the end of its keys.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "key_script.hpp"
+
+namespace platform {
+
+// The first line's start; the program and its version follow.
+inline constexpr std::string_view session_format = "BOLTRAMIXEN session 1";
+
+struct recorded_random {
+    uint16_t n;
+    uint16_t value;
+    int line;  // in the file, for messages
+};
+
+struct recorded_end {
+    int status;
+    std::string how;  // end_program or window_closed
+};
+
+struct session {
+    std::vector<timed_key> keys;
+    std::vector<recorded_random> randoms;
+    std::optional<recorded_end> end;
+};
+
+// Reads a session file's text. On a malformed one, nothing, and error is "LINE: problem".
+std::optional<session> parse_session(std::string_view text, std::string& error);
+
+// Writes a session as it happens; every key, random value and the end reach the file at once,
+// so that whatever ends the process leaves what came before it. After the first failed write
+// nothing more is written, and warn_write_failure's message says why.
+class session_writer {
+  public:
+    session_writer() = default;
+    session_writer(const session_writer&) = delete;
+    session_writer& operator=(const session_writer&) = delete;
+    ~session_writer();
+
+    // Creates the file and writes its first two lines; false, with the reason, when it cannot.
+    bool open(const std::string& path, std::string_view program, std::string& error);
+    // Writes to a file already open (for tests); the writer closes it.
+    void open(std::FILE* file, std::string_view program, std::string_view recorded_at);
+    bool is_open() const { return file_ != nullptr; }
+
+    // A key that reached the keyboard buffer at the program's time at_ms; idle when the program
+    // had taken every key before it and was waiting for the next.
+    void key(uint32_t at_ms, int key, bool idle);
+    void random(uint16_t n, uint16_t value);
+    void end(int status, std::string_view how);
+
+    // Set once a write failed: the reason (the writer has stopped).
+    const std::string& failure() const { return failure_; }
+
+  private:
+    void write(std::string_view text);
+    // Writes key text, in a keys line of its own once the line is long.
+    void put(std::string_view text);
+    void end_keys_line();
+    void flush_pending_zero();
+
+    std::FILE* file_ = nullptr;
+    std::string failure_;
+    bool in_keys_line_ = false;
+    size_t line_length_ = 0;
+    uint32_t written_ms_ = 0;    // the time the keys written so far reach
+    bool pending_zero_ = false;  // a 0 whose scan code is still to come
+    uint32_t pending_zero_ms_ = 0;
+};
+
+}  // namespace platform
