@@ -119,7 +119,7 @@ FUZZ_SECONDS ?= 600
 
 .PHONY: fuzz test-sanitize bench
 
-FUZZERS ?= line_editor key_script
+FUZZERS ?= line_editor key_script session_file
 
 # Each fuzzer, long; what it finds stays in $(BUILD)/fuzz/long_NAME for the next run.
 fuzz: build
