@@ -17,7 +17,7 @@ struct session {
     explicit session(const std::string& keys, std::vector<uint16_t> forced = {}) {
         std::string error;
         host = std::make_unique<platform::headless_backend>(
-            *platform::parse_key_script(keys, error), "");
+            *platform::parse_key_script(keys, error), nullptr);
         trace = std::tmpfile();
         platform::start(*host, {trace, std::move(forced)});
     }

@@ -80,6 +80,34 @@ TEST(shell, keys_arrive_at_their_scripted_times) {
     EXPECT_EQ(run.times.back(), 6000u);
 }
 
+TEST(shell, a_closed_window_ends_the_program_where_it_waits_with_status_0) {
+    // In the middle of the jingle's third tone: the delay ends there, its line unwritten.
+    auto delay = run_replay("{wait 250}{Close}");
+    EXPECT_EQ(delay.status, 0);
+    ASSERT_GE(delay.trace.size(), 2u);
+    EXPECT_EQ(delay.trace[delay.trace.size() - 2], "sound 300");
+    EXPECT_EQ(delay.trace.back(), "window_closed");
+    EXPECT_EQ(delay.times.back(), 250u);
+    // At the main menu's key read, with a key still unread before it.
+    auto read = run_replay("{wait 900}x{Close}");
+    EXPECT_EQ(read.trace, concat(title_and_menu(), {"window_closed"}));
+    EXPECT_EQ(read.times.back(), 900u);
+}
+
+TEST(shell, idle_holds_the_next_key_until_the_program_has_taken_the_ones_before) {
+    // Typed at once, the close comes during the jingle with "1" still unread; held, it comes
+    // once "1" is read and the difficulty menu waits for its key.
+    auto at_once = run_replay("1{Close}");
+    EXPECT_EQ(find_line(at_once.trace, "read_key \"1\""), -1);
+    EXPECT_EQ(at_once.trace.back(), "window_closed");
+    auto held = run_replay("1{idle}{Close}");
+    const int read = find_line(held.trace, "read_key \"1\"");
+    ASSERT_NE(read, -1);
+    EXPECT_NE(find_line(held.trace, "outtextxy 205 385 \"Ird be a megfelelo kodot!\"", read), -1);
+    EXPECT_EQ(held.trace.back(), "window_closed");
+    EXPECT_EQ(held.times.back(), 1500u);  // after the echo's second
+}
+
 TEST(replay, rejects_malformed_arguments_with_status_2) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"{Foo}"},
                                                  {"{"},

@@ -24,6 +24,8 @@ namespace platform {
 // Keys waiting for the program: bytes 0..255 as read_key returns them (an extended key is 0
 // then its scan code), 15 keys at most as on a PC.
 using key_queue = keyboard_buffer;
+// Not a key: where a key script or a recorded session has the window closed.
+constexpr int close_key = -3;
 
 // How a waiting call ended.
 enum class [[nodiscard]] wait_end{

@@ -9,10 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+#include "backend.hpp"
 
-// The window is closed here: the program ends as it does when the player closes it.
-constexpr int close_key = -3;
+namespace platform {
 
 struct timed_key {
     uint32_t at_ms;
@@ -21,10 +20,11 @@ struct timed_key {
 };
 
 // A character stands for its own key: printable ASCII, and UTF-8 text for the characters of
-// code page 437's upper half, which become their bytes (others are refused); in braces: {Enter} {Esc} {Bksp} {Tab}, {Ctrl-A}..{Ctrl-Z},
-// {Break}, {Close}, {F1}..{F10} and the cursor keys (extended: 0 then the scan code), {xHH} for
-// one byte, {wait MS}, which delays the keys after it, and {idle}, which holds the keys after it
-// until the program has taken every key before it and waits for the next.
+// code page 437's upper half, which become their bytes (others are refused); in braces: {Enter}
+// {Esc} {Bksp} {Tab}, {Ctrl-A}..{Ctrl-Z}, {Break}, {Close}, {F1}..{F10} and the cursor keys
+// (extended: 0 then the scan code), {xHH} for one byte, {wait MS}, which delays the keys after it,
+// and {idle}, which holds the keys after it until the program has taken every key before it and
+// waits for the next.
 //
 // A script may come in pieces (the lines of a file): the time and a pending {idle} carry over.
 class key_script_parser {

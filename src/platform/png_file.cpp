@@ -12,7 +12,7 @@
 
 namespace platform {
 
-bool write_png(const std::string& path, const surface& picture) {
+bool write_png(std::FILE* file, const surface& picture) {
     const auto palette = picture.shown_palette();
     std::vector<png_byte> pixels(static_cast<size_t>(screen_width) * screen_height * 3);
     for (int y = 0; y < screen_height; ++y) {
@@ -30,16 +30,20 @@ bool write_png(const std::string& path, const surface& picture) {
     image.width = screen_width;
     image.height = screen_height;
     image.format = PNG_FORMAT_RGB;
-    // "-" is standard output. A file is opened here by its UTF-8 name (libpng's own opening
-    // takes the ANSI code page on Windows); one that cannot be finished is removed, so that
-    // no half-written picture is left behind.
-    const bool to_stdout = path == "-";
-    std::FILE* file = to_stdout ? stdout : open_file(path, "wb");
-    if (!file) return false;
-    bool written = png_image_write_to_stdio(&image, file, 0, pixels.data(), 0, nullptr) != 0;
+    const bool written = png_image_write_to_stdio(&image, file, 0, pixels.data(), 0, nullptr) != 0;
     png_image_free(&image);
-    written = (to_stdout ? std::fflush(file) : std::fclose(file)) == 0 && written;
-    if (!written && !to_stdout) remove_file(path);
+    return std::fflush(file) == 0 && written && !std::ferror(file);
+}
+
+bool write_png(const std::string& path, const surface& picture) {
+    // A file is opened here by its UTF-8 name (libpng's own opening takes the ANSI code page on
+    // Windows); one that cannot be finished is removed, so that no half-written picture is left.
+    if (path == "-") return write_png(stdout, picture);
+    std::FILE* file = open_file(path, "wb");
+    if (!file) return false;
+    bool written = write_png(file, picture);
+    written = std::fclose(file) == 0 && written;
+    if (!written) remove_file(path);
     return written;
 }
 

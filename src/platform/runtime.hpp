@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Wiring of the platform core for the programs' main functions: a host, the trace, and fixed
-// random values for tests.
+// Wiring of the platform core for the programs' main functions: a host, the trace, fixed
+// random values for tests and replays, a session being recorded, and the program's last step.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,12 +14,31 @@
 
 namespace platform {
 
+// Takes down a session as it happens: every key that reaches the keyboard buffer, placed by
+// the program's own clock (the sum of its delays so far, plus the part of the current one that
+// had passed), every value random() returns, and how the program ended.
+class session_recorder {
+  public:
+    virtual ~session_recorder() = default;
+    // idle: the program had taken every key before this one and was waiting for the next.
+    // close_key stands for the window closed.
+    virtual void key(uint32_t at_ms, int key, bool idle) = 0;
+    virtual void random(uint16_t n, uint16_t value) = 0;
+    // how: end_program or window_closed.
+    virtual void end(int status, std::string_view how) = 0;
+};
+
 struct run_options {
     std::FILE* trace = nullptr;           // one line per platform call, or none
     std::vector<uint16_t> forced_random;  // values random() returns first, in order
-    // Called when a forced value is not below random()'s n, before the program ends with
-    // forced_random_misfit_status (the caller says why, in its own words).
-    std::function<void(uint16_t value, uint16_t n)> forced_random_misfit = nullptr;
+    // Whether forced value number index fits its call random(n); when it does not, the
+    // function says why, in the caller's words, and the program ends with
+    // forced_random_misfit_status. Unset, a value fits when it is below n.
+    std::function<bool(size_t index, uint16_t value, uint16_t n)> forced_random_fits = nullptr;
+    session_recorder* recorder = nullptr;  // the session being recorded, or none
+    // The last step before the process ends, after the host has finished and the trace is
+    // flushed: given the program's status, returns the status the process ends with.
+    std::function<int(int status)> at_end = nullptr;
 };
 constexpr int forced_random_misfit_status = 2;
 
@@ -28,5 +48,11 @@ void start(backend& host, run_options options);
 // The one way the program ends: writes the trace line of the event (when it is not a platform
 // call, such as window_closed), lets the host finish, closes the trace, exits with status.
 [[noreturn]] void terminate(int status, std::string_view trace_event);
+
+// The console call that waits for a key now, or last did: read_key, read_number_line or
+// key_pressed (for the replay's message when its keys run out).
+std::string_view waiting_call();
+// The errno of the first write to the trace that failed, or 0.
+int trace_write_error();
 
 }  // namespace platform

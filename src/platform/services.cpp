@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // graphics.hpp and console.hpp over one picture, one key queue and a backend, with the trace
 // of every call.
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdarg>
@@ -34,7 +36,18 @@ struct services {
     bool changed = true;
     std::mt19937 generator{std::random_device{}()};
     std::deque<uint16_t> forced_random;
-    std::function<void(uint16_t value, uint16_t n)> forced_random_misfit;
+    size_t forced_taken = 0;
+    std::function<bool(size_t index, uint16_t value, uint16_t n)> forced_random_fits;
+    std::function<int(int status)> at_end;
+    int trace_errno = 0;
+    const char* waiting_call = "read_key";
+
+    // The session being recorded, and the program's own clock that places its keys.
+    session_recorder* recorder = nullptr;
+    uint32_t program_ms = 0;  // the sum of the delays so far
+    enum class wait_kind { none, key, delay } waiting = wait_kind::none;
+    uint32_t delay_ms = 0;        // the delay under way
+    uint32_t delay_began_ms = 0;  // when it began, on the host's clock
 };
 
 services& state() {
@@ -52,7 +65,8 @@ PRINTF_FORMAT(1, 2) void trace_call(const char* format, ...) {
     std::vfprintf(s.trace, format, args);
     va_end(args);
     std::fputc('\n', s.trace);
-    std::fflush(s.trace);
+    if ((std::fflush(s.trace) != 0 || std::ferror(s.trace)) && s.trace_errno == 0)
+        s.trace_errno = errno != 0 ? errno : EIO;
 }
 
 void trace_text(const char* name, int x, int y, std::string_view text) {
@@ -72,12 +86,30 @@ surface& drawing() {
     return s.picture;
 }
 
+// Where the program is on its own clock: in a delay, the part of it that has passed (at least
+// 1 ms, so that a key typed then comes after every key the program took before the delay).
+uint32_t program_time() {
+    services& s = state();
+    if (s.waiting != services::wait_kind::delay || s.delay_ms == 0) return s.program_ms;
+    const uint32_t passed = s.host->now_ms() - s.delay_began_ms;
+    return s.program_ms + std::clamp<uint32_t>(passed, 1, s.delay_ms);
+}
+
+// A key reached the keyboard buffer, which was empty before it or not.
+void record_key(int key, bool buffer_was_empty) {
+    services& s = state();
+    if (!s.recorder) return;
+    s.recorder->key(program_time(), key, s.waiting == services::wait_kind::key && buffer_was_empty);
+}
+
 // A wait the host ended with the window closed or the script out of keys ends the program.
 void waited(wait_end end) {
+    services& s = state();
     switch (end) {
         case wait_end::done:
             return;
         case wait_end::window_closed:
+            record_key(close_key, s.keys.empty());
             terminate(0, "window_closed");
         case wait_end::out_of_keys:
             terminate(out_of_keys_status, "out_of_keys");
@@ -96,7 +128,11 @@ void show() {
 int next_key() {
     services& s = state();
     show();
-    if (s.keys.empty()) waited(s.host->wait_for_key(s.keys));
+    if (s.keys.empty()) {
+        s.waiting = services::wait_kind::key;
+        waited(s.host->wait_for_key(s.keys));
+        s.waiting = services::wait_kind::none;
+    }
     int key = s.keys.front();
     s.keys.pop_front();
     if (key == break_key) {
@@ -132,7 +168,13 @@ void start(backend& host, run_options options) {
     s.host = &host;
     s.trace = options.trace;
     s.forced_random.assign(options.forced_random.begin(), options.forced_random.end());
-    s.forced_random_misfit = std::move(options.forced_random_misfit);
+    s.forced_taken = 0;
+    s.forced_random_fits = std::move(options.forced_random_fits);
+    s.at_end = std::move(options.at_end);
+    s.recorder = options.recorder;
+    s.trace_errno = 0;
+    s.program_ms = 0;
+    s.waiting = services::wait_kind::none;
     s.keys.clear();
     s.editor = line_editor{};
     s.open = false;
@@ -144,10 +186,25 @@ void start(backend& host, run_options options) {
 void terminate(int status, std::string_view trace_event) {
     services& s = state();
     trace_call("%.*s", static_cast<int>(trace_event.size()), trace_event.data());
+    if (s.recorder)
+        s.recorder->end(status, trace_event == "window_closed" ? "window_closed" : "end_program");
     s.host->finish(status, s.picture);
-    if (s.trace && s.trace != stdout) std::fclose(s.trace);
+    if (s.trace && s.trace != stdout) {
+        if (std::fclose(s.trace) != 0 && s.trace_errno == 0) s.trace_errno = errno ? errno : EIO;
+        s.trace = nullptr;
+    }
+    std::fflush(stdout);
+    if (s.at_end) status = s.at_end(status);
     std::fflush(stdout);
     std::exit(status);
+}
+
+std::string_view waiting_call() {
+    return state().waiting_call;
+}
+
+int trace_write_error() {
+    return state().trace_errno;
 }
 
 }  // namespace platform
@@ -234,6 +291,7 @@ void outtextxy(int16_t x, int16_t y, std::string_view text) {
 // ---- console.hpp ----
 
 char read_key() {
+    state().waiting_call = "read_key";
     int key = platform::next_key();
     char c = static_cast<char>(key);
     trace_call("read_key \"%s\"", platform::quoted(std::string_view(&c, 1)).c_str());
@@ -243,7 +301,12 @@ char read_key() {
 bool key_pressed() {
     auto& s = state();
     platform::show();
-    if (s.keys.empty()) platform::waited(s.host->poll_keys(s.keys));
+    if (s.keys.empty()) {
+        s.waiting_call = "key_pressed";
+        s.waiting = platform::services::wait_kind::key;
+        platform::waited(s.host->poll_keys(s.keys));
+        s.waiting = platform::services::wait_kind::none;
+    }
     if (s.keys.empty()) return false;
     trace_call("key_pressed 1");
     return true;
@@ -251,6 +314,7 @@ bool key_pressed() {
 
 int32_t read_number_line() {
     auto& s = state();
+    s.waiting_call = "read_number_line";
     for (;;) {
         s.editor.start_line();
         while (!s.editor.feed(static_cast<uint8_t>(platform::next_key()), s.console)) {
@@ -290,7 +354,12 @@ void no_sound() {
 void delay(uint16_t milliseconds) {
     auto& s = state();
     platform::show();
+    s.waiting = platform::services::wait_kind::delay;
+    s.delay_ms = milliseconds;
+    s.delay_began_ms = s.host->now_ms();
     platform::waited(s.host->sleep(milliseconds, s.keys));
+    s.waiting = platform::services::wait_kind::none;
+    s.program_ms += milliseconds;
     trace_call("delay %u", unsigned{milliseconds});
 }
 
@@ -312,14 +381,14 @@ uint16_t random(uint16_t n) {
     if (!s.forced_random.empty()) {
         value = s.forced_random.front();
         s.forced_random.pop_front();
-        if (value >= n) {
-            if (s.forced_random_misfit) s.forced_random_misfit(value, n);
+        const size_t index = s.forced_taken++;
+        if (s.forced_random_fits ? !s.forced_random_fits(index, value, n) : value >= n)
             platform::terminate(platform::forced_random_misfit_status, "bad_random");
-        }
     } else if (n > 0) {
         value = std::uniform_int_distribution<uint16_t>(0, n - 1)(s.generator);
     }
     trace_call("random %u %u", unsigned{n}, unsigned{value});
+    if (s.recorder) s.recorder->random(n, value);
     return value;
 }
 

@@ -124,6 +124,7 @@ bool session_writer::open(const std::string& path, std::string_view program, std
         error = failure_;
         return false;
     }
+    path_ = path;
     return true;
 }
 
@@ -136,8 +137,12 @@ void session_writer::open(std::FILE* file, std::string_view program, std::string
 void session_writer::write(std::string_view text) {
     if (!file_ || !failure_.empty()) return;
     errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0)
-        failure_ = errno ? std::strerror(errno) : "write error";
+    if (std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0)
+        return;
+    failure_ = errno ? std::strerror(errno) : "write error";
+    if (!path_.empty())
+        std::fprintf(stderr, "boltramixen: cannot write %s: %s; the game goes on unrecorded\n",
+                     path_.c_str(), failure_.c_str());
 }
 
 void session_writer::end_keys_line() {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "key_script.hpp"
+#include "runtime.hpp"
 
 namespace platform {
 
@@ -53,13 +54,13 @@ std::optional<session> parse_session(std::string_view text, std::string& error);
 
 // Writes a session as it happens; every key, random value and the end reach the file at once,
 // so that whatever ends the process leaves what came before it. After the first failed write
-// nothing more is written, and warn_write_failure's message says why.
-class session_writer {
+// nothing more is written; a writer opened by a file's name says so once on standard error.
+class session_writer : public session_recorder {
   public:
     session_writer() = default;
     session_writer(const session_writer&) = delete;
     session_writer& operator=(const session_writer&) = delete;
-    ~session_writer();
+    ~session_writer() override;
 
     // Creates the file and writes its first two lines; false, with the reason, when it cannot.
     bool open(const std::string& path, std::string_view program, std::string& error);
@@ -69,9 +70,9 @@ class session_writer {
 
     // A key that reached the keyboard buffer at the program's time at_ms; idle when the program
     // had taken every key before it and was waiting for the next.
-    void key(uint32_t at_ms, int key, bool idle);
-    void random(uint16_t n, uint16_t value);
-    void end(int status, std::string_view how);
+    void key(uint32_t at_ms, int key, bool idle) override;
+    void random(uint16_t n, uint16_t value) override;
+    void end(int status, std::string_view how) override;
 
     // Set once a write failed: the reason (the writer has stopped).
     const std::string& failure() const { return failure_; }
@@ -84,6 +85,7 @@ class session_writer {
     void flush_pending_zero();
 
     std::FILE* file_ = nullptr;
+    std::string path_;  // for the warning; empty: none
     std::string failure_;
     bool in_keys_line_ = false;
     size_t line_length_ = 0;
