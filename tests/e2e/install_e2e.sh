@@ -140,9 +140,9 @@ if [ -f "$page" ]; then
     done
     text=$(tr -s ' \n' '  ' <"$scratch/local.txt")
     grep -q 'BOLTRAMIXEN(6)' <<<"$text" || fail "page is not BOLTRAMIXEN(6)"
-    # Every option the replay's usage line names, and every exit status of both programs.
-    usage=$("$replay" 2>&1 >/dev/null | grep '^usage:') || true
-    options=$(grep -o -- '--[a-z]*' <<<"$usage") || fail "replay prints no usage line"
+    # Every option the replay's --help names, and every exit status of both programs.
+    usage=$("$replay" --help) || fail "replay --help failed"
+    options=$(grep -o -- '--[a-z]*' <<<"$usage" | sort -u) || fail "replay --help names no option"
     for word in $options BOLTRAMIXEN_TRACE KEYS '{Enter}' '{wait MS}' '{xHH}'; do
         grep -qF -- "$word" <<<"$text" || fail "page does not mention $word"
     done
