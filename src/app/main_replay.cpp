@@ -306,8 +306,11 @@ int main(int argc, char** argv) {
             if (frame.file != stdout && std::fclose(frame.file) != 0 && error.empty())
                 error = std::strerror(errno);
             if (!error.empty()) {
-                // No half-written picture is left behind.
-                if (frame.file != stdout) platform::remove_file(frame.name);
+                // No half-written picture is left behind; a device such as /dev/full stays.
+                struct stat written {};
+                if (frame.file != stdout && stat(frame.name.c_str(), &written) == 0 &&
+                    S_ISREG(written.st_mode))
+                    platform::remove_file(frame.name);
                 failed.push_back({frame.name, error});
             }
         }

@@ -3,6 +3,7 @@
 #include "png_file.hpp"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -38,12 +39,15 @@ bool write_png(std::FILE* file, const surface& picture) {
 bool write_png(const std::string& path, const surface& picture) {
     // A file is opened here by its UTF-8 name (libpng's own opening takes the ANSI code page on
     // Windows); one that cannot be finished is removed, so that no half-written picture is left.
+    // Only a plain file goes: a device such as /dev/full stays.
     if (path == "-") return write_png(stdout, picture);
     std::FILE* file = open_file(path, "wb");
     if (!file) return false;
+    struct stat opened {};
+    const bool plain = fstat(fileno(file), &opened) == 0 && S_ISREG(opened.st_mode);
     bool written = write_png(file, picture);
     written = std::fclose(file) == 0 && written;
-    if (!written) remove_file(path);
+    if (!written && plain) remove_file(path);
     return written;
 }
 
