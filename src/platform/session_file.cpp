@@ -19,9 +19,14 @@ bool whole_number(std::string_view text, T& value) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-// A line as messages quote it: at most 40 bytes.
+// A line as messages quote it: in quotes, at most 40 bytes of it. (Built by appending: GCC 12
+// warns falsely about "literal" + std::string.)
 std::string shown(std::string_view line) {
-    return line.size() <= 40 ? std::string(line) : std::string(line.substr(0, 40)) + "...";
+    std::string text = "'";
+    text += line.substr(0, 40);
+    if (line.size() > 40) text += "...";
+    text += "'";
+    return text;
 }
 
 // Splits "WORD REST" at the first space; rest is empty when there is none.
@@ -37,11 +42,19 @@ std::optional<std::string> check_first_line(std::string_view line) {
          line[session_format.size()] == ' '))
         return std::nullopt;
     constexpr std::string_view family = "BOLTRAMIXEN session ";
-    if (line.starts_with(family))
-        return "session format '" + shown(line.substr(family.size())) +
-               "' is not known; this program reads '" + std::string(session_format) + "'";
-    return "not a session file: the first line is '" + shown(line) + "', not '" +
-           std::string(session_format) + ", ...'";
+    std::string problem;
+    if (line.starts_with(family)) {
+        problem = "session format ";
+        problem += shown(line.substr(family.size()));
+        problem += " is not known; this program reads '";
+    } else {
+        problem = "not a session file: the first line is ";
+        problem += shown(line);
+        problem += ", not '";
+    }
+    problem += session_format;
+    problem += line.starts_with(family) ? "'" : ", ...'";
+    return problem;
 }
 
 }  // namespace
@@ -66,7 +79,7 @@ std::optional<session> parse_session(std::string_view text, std::string& error) 
             continue;
         }
         if (line.empty() || line.starts_with('#')) continue;
-        if (ended) return fail("'" + shown(line) + "' after the end line");
+        if (ended) return fail(shown(line) + " after the end line");
         std::string_view rest;
         std::string_view word = first_word(line, rest);
         if (word == "keys") {
@@ -77,8 +90,7 @@ std::optional<session> parse_session(std::string_view text, std::string& error) 
             std::string_view n_text = first_word(rest, value_text);
             uint16_t n = 0, value = 0;
             if (!whole_number(n_text, n) || !whole_number(value_text, value))
-                return fail("'" + shown(line) +
-                            "' is not 'random N VALUE' with numbers from 0 to 65535");
+                return fail(shown(line) + " is not 'random N VALUE' with numbers from 0 to 65535");
             if (value >= n && !(n == 0 && value == 0))
                 return fail("random value " + std::to_string(value) + " does not fit random(" +
                             std::to_string(n) + ")");
@@ -89,14 +101,14 @@ std::optional<session> parse_session(std::string_view text, std::string& error) 
             int status = 0;
             if (!whole_number(status_text, status) || status < 0 || status > 255 ||
                 (how != "end_program" && how != "window_closed"))
-                return fail("'" + shown(line) +
-                            "' is not 'end STATUS end_program' or 'end 0 window_closed'");
+                return fail(shown(line) +
+                            " is not 'end STATUS end_program' or 'end 0 window_closed'");
             if (how == "window_closed" && status != 0)
                 return fail("a closed window ends with status 0, not " + std::to_string(status));
             result.end = recorded_end{status, std::string(how)};
             ended = true;
         } else {
-            return fail("unknown line '" + shown(line) + "'");
+            return fail("unknown line " + shown(line));
         }
     }
     result.keys = keys.take();
@@ -117,8 +129,8 @@ bool session_writer::open(const std::string& path, std::string_view program, std
     }
     std::time_t now = std::time(nullptr);
     char when[32] = "";
-    std::tm utc{};
-    if (gmtime_r(&now, &utc)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    if (const std::tm* utc = std::gmtime(&now))  // once, at the start: no other thread uses it
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", utc);
     open(file, program, when);
     if (!failure_.empty()) {
         error = failure_;
@@ -174,7 +186,10 @@ void session_writer::key(uint32_t at_ms, int key, bool idle) {
         pending_zero_ = false;
         std::string_view name = extended_key_name(key);
         if (at_ms == pending_zero_ms_ && !name.empty()) {
-            put("{" + std::string(name) + "}");
+            std::string braced = "{";
+            braced += name;
+            braced += "}";
+            put(braced);
             return;
         }
         put(key_text(0));
