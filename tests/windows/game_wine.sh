@@ -4,8 +4,10 @@
 # play a defusal (with the line editor's Backspace and Esc) and a card game; at the main menu,
 # the defusal's report and the card reveal the window shows the replay's frame pixel for
 # pixel; the trace written to a Windows path equals the replay's in every call and argument;
-# "3" ends it with status 0. With SDL's disk driver the recorded stream holds the game's
-# tones; with no sound device (Wine here has none) the game plays silently.
+# "3" ends it with status 0; a guess that is no number ends it with the runtime error and
+# status 106. With SDL's disk driver the recorded stream holds the game's tones; with no sound
+# device (Wine here has none) the game plays silently, its trace in a folder whose name holds
+# letters beyond ASCII.
 #   game_wine.sh ZIP REPLAY
 ZIP=$1
 REPLAY=$2
@@ -14,11 +16,12 @@ WIN_DIR=$(cd "$(dirname "$0")" && pwd)
 rate=48000
 jingle=100/100,200/100,300/100,400/100,500/100
 
-# start_wine_game NAME [VAR=VALUE...]: the game under Wine, its trace given as a Windows path.
+# start_wine_game NAME [VAR=VALUE...]: the game under Wine, its trace given as a Windows path,
+# in TRACE_DIR if set.
 start_wine_game() {
     NAME=$1
     shift
-    TRACE="$WORK/$NAME.trace"
+    TRACE="${TRACE_DIR:-$WORK}/$NAME.trace"
     KEYS=""
     RANDOM_VALUES=()
     env BOLTRAMIXEN_TRACE="$(win_path "$TRACE")" "$@" wine "$APP/boltramixen.exe" \
@@ -81,14 +84,20 @@ at_wait() {
     fail "$NAME $1: $(cat "$WORK/$NAME-$1.check")"
 }
 
-# end_session: the game ends with status 0 and wrote the replay's trace.
+# end_session [STATUS]: the game ends with STATUS (0 unless given), writes on its standard
+# output what the replay writes, and wrote the replay's trace.
 end_session() {
+    local want=${1:-0} replay_status
     wait_exit "$GAME_PID" 15
-    [ "$STATUS" -eq 0 ] || fail "$NAME: status $STATUS, want 0: $(cat "$WORK/$NAME.err")"
-    "$REPLAY" --random "$(random_list)" --trace "$WORK/$NAME.replay" -- "$KEYS" >/dev/null 2>&1 ||
-        fail "$NAME: the replay of '$KEYS' failed"
+    [ "$STATUS" -eq "$want" ] || fail "$NAME: status $STATUS, want $want: $(cat "$WORK/$NAME.err")"
+    "$REPLAY" --random "$(random_list)" --trace "$WORK/$NAME.replay" -- "$KEYS" \
+        >"$WORK/$NAME.replay.out" 2>/dev/null
+    replay_status=$?
+    [ "$replay_status" -eq "$want" ] || fail "$NAME: the replay of '$KEYS' ended with $replay_status"
+    cmp -s "$WORK/$NAME.out" "$WORK/$NAME.replay.out" ||
+        fail "$NAME: standard output '$(cat "$WORK/$NAME.out")', the replay's '$(cat "$WORK/$NAME.replay.out")'"
     same_trace "$TRACE" "$WORK/$NAME.replay"
-    echo "ok: $NAME: '$KEYS' with random values $(random_list) plays as the replay does, status 0"
+    echo "ok: $NAME: '$KEYS' with random values $(random_list) plays as the replay does, status $want"
 }
 
 start_xvfb 1024x768
@@ -120,8 +129,18 @@ echo "ok: the recorded stream holds the jingle, the wrong guess, the found code 
 python3 "$E2E_DIR/timing_check.py" delays "$TRACE" >"$WORK/delays.check" ||
     fail "the delays are not exact: $(cat "$WORK/delays.check")"
 
+# A guess that is no number: the runtime error on standard output, status 106.
+start_wine_game bad-number
+type_keys 11
+draw 88 1
+type_keys "a{Enter}"
+end_session 106
+
 # No sound device: Wine's audio drivers find none and the game plays on, silently.
+TRACE_DIR="$WORK/Jégverem ő ж"
+mkdir -p "$TRACE_DIR"
 start_wine_game silent
 type_keys 3
 end_session
+unset TRACE_DIR
 echo "game_wine: all passed"

@@ -1,7 +1,8 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # Where the Windows game's messages go under Wine. Redirected by its starter, --version, --help
-# and a refused option write what the Linux game writes, byte for byte, with its status.
+# and a refused option write what the Linux game writes, byte for byte, with its status; with
+# no video driver to open, the graphics error and status 1 as on Linux.
 # Started with no standard handles and no console to attach to (as from Explorer), the same
 # text comes up in one message box, and the status is the same once it is closed.
 #   messages_wine.sh ZIP GAME
@@ -28,6 +29,14 @@ for args in --version --help --bogus "--volume 101"; do
     done
     echo "ok: $args, redirected: the Linux game's output and status $win_status"
 done
+
+graphics_error='Graphics error: Graphics not initialized (use initgraph)'
+SDL_VIDEODRIVER=no_such_driver wine "$WIN_GAME" >"$WORK/no-video.out" 2>"$WORK/no-video.err"
+status=$?
+[ "$status" -eq 1 ] || fail "no video driver: status $status, want 1"
+grep -qxF "$graphics_error" "$WORK/no-video.err" ||
+    fail "no video driver: no graphics error: $(cat "$WORK/no-video.err")"
+echo "ok: no video driver: the graphics error and status 1"
 
 # message_box ARGS STATUS TEXT: started through start /wait, which gives it no handles, the game
 # shows a message box holding TEXT; Enter closes it and the game ends with STATUS.
