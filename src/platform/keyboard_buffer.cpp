@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The keyboard buffer: its 15 places, the keys held back for room, Ctrl-Break's flush.
 #include "keyboard_buffer.hpp"
 
 namespace platform {
