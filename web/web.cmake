@@ -1,0 +1,64 @@
+# SPDX-License-Identifier: MIT
+# The WebAssembly build (toolchain cmake/wasi-toolchain.cmake): the game and the platform core,
+# the same sources as the desktop build, behind the browser host of src/web, and the static
+# site in ${CMAKE_BINARY_DIR}/site. The favicon is drawn by the native replay program, named
+# by BOLTRAMIXEN_REPLAY.
+set(BOLTRAMIXEN_REPLAY "" CACHE FILEPATH "the native boltramixen-replay, for the favicon")
+find_program(WASM_OPT wasm-opt REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# No exceptions in Debian's wasm32 C++ library; no run-time type information is used.
+add_compile_options(-Os -fno-exceptions -fno-rtti -flto)
+# A reactor, not a command: the host calls exports between the program's waits, and a command's
+# exports would each run the static constructors again.
+add_link_options(-flto -mexec-model=reactor -Wl,-z,stack-size=1048576 -Wl,--strip-all)
+
+set(web_core_sources
+  src/platform/fonts_data.cpp
+  src/platform/line_editor.cpp
+  src/platform/services.cpp
+  src/platform/surface.cpp)
+set(web_game_sources src/shell/shell.cpp src/bomb/bomb.cpp src/cards/cards.cpp)
+set(web_host_sources src/web/web_host.cpp src/web/web_runtime.cpp)
+
+add_executable(boltramixen-unsuspended ${web_host_sources} ${web_core_sources} ${web_game_sources})
+target_include_directories(boltramixen-unsuspended PRIVATE src src/platform)
+
+# The imports that suspend the program: every one must be here, or the page stops at its
+# first wait.
+set(suspending_imports host.wait_key,host.sleep,host.poll_keys)
+set(site ${CMAKE_BINARY_DIR}/site)
+add_custom_command(
+  OUTPUT ${site}/boltramixen.wasm
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
+  COMMAND ${WASM_OPT} $<TARGET_FILE:boltramixen-unsuspended> --asyncify
+          --pass-arg=asyncify-imports@${suspending_imports} -Oz --strip-debug
+          -o ${site}/boltramixen.wasm
+  DEPENDS boltramixen-unsuspended
+  COMMENT "Asyncify: boltramixen.wasm"
+  VERBATIM)
+
+set(site_files)
+foreach(file web/index.html web/boltramixen.js LICENSE NOTICE.fonts)
+  get_filename_component(name ${file} NAME)
+  add_custom_command(
+    OUTPUT ${site}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${file} ${site}/${name}
+    DEPENDS ${CMAKE_SOURCE_DIR}/${file}
+    VERBATIM)
+  list(APPEND site_files ${site}/${name})
+endforeach()
+
+if(NOT BOLTRAMIXEN_REPLAY)
+  message(FATAL_ERROR "BOLTRAMIXEN_REPLAY: the native boltramixen-replay is needed for the favicon")
+endif()
+add_custom_command(
+  OUTPUT ${site}/favicon.png
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/make_icon.py --replay ${BOLTRAMIXEN_REPLAY}
+          --out-dir ${CMAKE_BINARY_DIR}/icon 32
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/icon/32x32/apps/boltramixen.png
+          ${site}/favicon.png
+  DEPENDS ${BOLTRAMIXEN_REPLAY} ${CMAKE_SOURCE_DIR}/tools/make_icon.py
+  VERBATIM)
+
+add_custom_target(site ALL DEPENDS ${site}/boltramixen.wasm ${site_files} ${site}/favicon.png)
