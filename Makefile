@@ -19,7 +19,8 @@ endif
 # tree has them when GoogleTest is installed).
 TESTING ?=
 
-.PHONY: all run test deps-run deps-test configure build programs clean format format-check lint
+.PHONY: all run test deps-run deps-test configure build programs clean format format-check lint \
+        web web-site web-serve
 
 all: build
 
@@ -35,6 +36,7 @@ WERROR ?= OFF
 configure:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOLTRAMIXEN_WERROR=$(WERROR) \
 	    -DBOLTRAMIXEN_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) \
+	    -DBOLTRAMIXEN_WEB_SITE=$(abspath $(WEB_BUILD))/site \
 	    $(if $(TESTING),-DBUILD_TESTING=$(TESTING)) >/dev/null
 
 # Everything: the programs, and the tests and fuzzers when $(BUILD) has them.
@@ -56,7 +58,27 @@ test:
 	@scripts/install-deps.sh run test windows
 	@$(MAKE) build TESTING=ON
 	@$(MAKE) windows-zip
+	@$(MAKE) web-site
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The static site in $(WEB_BUILD)/site: the game as WebAssembly behind its browser host. The
+# native replay draws the favicon.
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
+web:
+	@scripts/install-deps.sh run web
+	@$(MAKE) programs
+	@$(MAKE) web-site
+
+web-site:
+	@cmake -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/wasi-toolchain.cmake \
+	    -DCMAKE_BUILD_TYPE=MinSizeRel \
+	    -DBOLTRAMIXEN_REPLAY=$(abspath $(BUILD))/boltramixen-replay >/dev/null
+	@cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The site on http://127.0.0.1:$(WEB_PORT)/ for playing locally.
+web-serve: web
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD)/site $(WEB_PORT)
 
 # The tracked C++ sources but the generated fonts, in the repository's style (clang-format 14).
 FORMAT_SOURCES = $$(git ls-files '*.cpp' '*.hpp' | grep -v '^src/platform/fonts_data[.]cpp$$')

@@ -53,14 +53,13 @@
       this.master.connect(context.destination);
       this.oscillator = null;
       this.clock = 0;  // context time of the program's "now"
-      this.log = [];   // [context time, hertz] of every change, for the tests
+      this.log = [];   // [context time, hertz, context time when asked] of every change
     }
     setLevel(level) { this.master.gain.value = level * BASE_GAIN; }
-    // The program's now on the audio clock: a lookahead ahead of the context's time, or more
-    // while delays run ahead of it; a clock left behind (a wait for a key) catches up.
+    // The program's now on the audio clock: delays advance it exactly, a lookahead ahead of the
+    // context's time; a clock left behind (a wait for a key) starts again a lookahead ahead.
     now() {
-      const earliest = this.context.currentTime + 0.005;
-      if (this.clock < earliest) this.clock = this.context.currentTime + LOOKAHEAD;
+      if (this.clock < this.context.currentTime + 0.01) this.clock = this.context.currentTime + LOOKAHEAD;
       return this.clock;
     }
     tone(hertz) {
@@ -77,12 +76,9 @@
         o.start(at);
         this.oscillator = o;
       }
-      this.log.push([at, hertz]);
+      this.log.push([at, hertz, this.context.currentTime]);
     }
-    advance(milliseconds) {
-      this.now();
-      this.clock += milliseconds / 1000;
-    }
+    advance(milliseconds) { this.clock += milliseconds / 1000; }
   }
 
   let audio = null;        // AudioContext
@@ -170,8 +166,8 @@
     keypad.hidden = !keypadWanted;
     const barH = full ? 0 : bar.offsetHeight;
     let areaW = vw, areaH = vh - barH;
+    const upright = vw < vh;
     if (keypadWanted) {
-      const upright = vw < vh;
       if (upright) {
         const kh = Math.min(Math.round(areaH * 0.45), Math.round(vw * 0.8));
         Object.assign(keypad.style, { left: '0px', top: (areaH - kh) + 'px', width: vw + 'px',
@@ -187,7 +183,9 @@
     // Everything in whole device pixels: the area, the picture and its offset.
     const dw = Math.floor(areaW * dpr), dh = Math.floor(areaH * dpr);
     const [pw, ph] = pictureSize(dw, dh);
-    const left = Math.floor((dw - pw) / 2), top = Math.floor((dh - ph) / 2);
+    // Upright with the keypad, the picture sits at the top, where the thumbs are not.
+    const left = Math.floor((dw - pw) / 2);
+    const top = keypadWanted && upright ? 0 : Math.floor((dh - ph) / 2);
     if (screen.width !== pw || screen.height !== ph) {
       screen.width = pw;
       screen.height = ph;
@@ -236,7 +234,7 @@
     const run = {
       exports: null, memory: null, area: 0, pending: null, rewinding: false,
       wake: null, waitingFor: null, timers: [], output: '', traceText: '', status: null,
-      startedAt: performance.now(), lastSleepEnd: -Infinity,
+      startedAt: performance.now(), lastSleepEnd: -Infinity, waitBegan: null,
     };
     const bytes = () => new Uint8Array(run.memory.buffer);
     const view = () => new DataView(run.memory.buffer);
@@ -265,6 +263,7 @@
     const host = {
       now_ms: () => Math.floor(performance.now() - run.startedAt),
       present: (pixels, palette) => {
+        run.waitBegan = performance.now();  // a present is the start of a wait
         const b = bytes();
         present(b.subarray(pixels, pixels + WIDTH * HEIGHT), b.slice(palette, palette + 48));
       },
@@ -280,9 +279,11 @@
       }),
       sleep: suspending((resolve, milliseconds) => {
         if (schedule) schedule.advance(milliseconds);
-        // Delays one after another keep one time line: each starts where the last ended.
+        // A delay began when the program began to wait, showing its picture included; delays
+        // one after another keep one time line, each starting where the last ended.
         const now = performance.now();
-        const began = now - run.lastSleepEnd < 4 ? run.lastSleepEnd : now;
+        const began = run.waitBegan !== null ? run.waitBegan
+                    : now - run.lastSleepEnd < 4 ? run.lastSleepEnd : now;
         const deadline = began + milliseconds;
         run.lastSleepEnd = deadline;
         const check = () => {
@@ -296,7 +297,10 @@
         const id = later(() => { run.wake = null; resolve(); }, milliseconds);
         run.wake = () => { clearTimeout(id); resolve(); };
       }),
-      tone: (hertz) => { if (schedule) schedule.tone(hertz); },
+      tone: (hertz) => {
+        run.waitBegan = null;
+        if (schedule) schedule.tone(hertz);
+      },
       finish: (status) => { run.status = status; },
       trace: (pointer, length) => {
         run.traceText += text(pointer, length);
@@ -382,6 +386,7 @@
         await pending;
         run.wake = null;
         run.waitingFor = null;
+        run.waitBegan = null;
         if (audioResting) {
           audioResting = false;
           await audio.resume();
@@ -490,13 +495,15 @@
     if (keyForProgram(usage, modifiersOf(e), codePoint)) e.preventDefault();
   });
 
-  $('start').addEventListener('pointerdown', (e) => { e.preventDefault(); begin(); });
+  // A click, not a pointerdown: a touch lets a page start sound only once it ends.
+  $('start').addEventListener('click', (e) => { e.preventDefault(); begin(); });
   $('again').addEventListener('click', playAgain);
 
   for (const button of document.querySelectorAll('#keypad button')) {
+    button.addEventListener('click', () => { if (state === 'start') begin(); });
     button.addEventListener('pointerdown', (e) => {
       e.preventDefault();
-      if (state === 'start') { begin(); return; }
+      if (state === 'start') return;
       const usage = parseInt(button.dataset.usage, 16);
       const codePoint = button.dataset.text ? button.dataset.text.codePointAt(0) : 0;
       keyForProgram(usage, 0, codePoint);
@@ -549,6 +556,7 @@
     get state() { return state; },
     get tones() { return schedule ? schedule.log : []; },
     get audioState() { return audio ? audio.state : 'none'; },
+    get waiting() { return program ? program.waitingFor : null; },
     ended: undefined,
   };
 

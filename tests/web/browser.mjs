@@ -44,7 +44,7 @@ export class Browser {
       '--no-default-browser-check', '--disable-gpu', '--mute-audio',
       '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
       `--user-data-dir=${b.profile}`, `--window-size=${width},${height}`, 'about:blank',
-    ], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+    ], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
     b.stderr = '';
     b.process.stderr.on('data', (d) => { b.stderr += d; });
     b.process.on('error', (e) => { b.failure = e; });
@@ -114,12 +114,11 @@ export class Browser {
 
   async close() {
     try { await Promise.race([this.call('Browser.close'), new Promise((r) => setTimeout(r, 2000))]); } catch (e) { /* gone */ }
-    if (this.process.exitCode === null) {
-      const gone = new Promise((r) => this.process.once('exit', r));
-      this.process.kill('SIGKILL');
-      await gone;
-    }
-    rmSync(this.profile, { recursive: true, force: true });
+    // Chromium's helpers are in its process group (it was started detached): all of them go.
+    const gone = this.process.exitCode === null ? new Promise((r) => this.process.once('exit', r)) : null;
+    try { process.kill(-this.process.pid, 'SIGKILL'); } catch (e) { /* gone already */ }
+    if (gone) await gone;
+    rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 
@@ -127,7 +126,7 @@ export class Browser {
 const named = {
   Enter: { code: 'Enter', key: 'Enter', keyCode: 13, text: '\r' },
   Esc: { code: 'Escape', key: 'Escape', keyCode: 27 },
-  Backspace: { code: 'Backspace', key: 'Backspace', keyCode: 8 },
+  Bksp: { code: 'Backspace', key: 'Backspace', keyCode: 8 },
   Break: { code: 'Pause', key: 'Pause', keyCode: 19, modifiers: 2 },
 };
 export function keyEvents(name) {

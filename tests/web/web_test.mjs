@@ -1,0 +1,389 @@
+// SPDX-License-Identifier: MIT
+// The game's page in headless Chromium against the replay: whole sessions typed as a person
+// types them (the canvas at each wait equal to the replay's frame, the trace equal to the
+// replay's), tone lengths rendered offline, no script time while a key read waits, the ends
+// and playing again, and a defusal by taps on the on-screen keypad.
+//   node web_test.mjs --site DIR --replay BINARY CASE
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { Browser, parseKeys, press, serve } from './browser.mjs';
+import { readPng } from './png.mjs';
+
+const options = {};
+for (let i = 2; i < process.argv.length; ++i) {
+  const a = process.argv[i];
+  if (a.startsWith('--')) options[a.slice(2)] = process.argv[++i];
+  else options.case = a;
+}
+const work = mkdtempSync(join(tmpdir(), 'boltramixen-web-'));
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+class Failure extends Error {}
+function fail(message) { throw new Failure(message); }
+
+const MENU = 'outtextxy 205 385 "Ird be a megfelelo kodot!"';
+const REPORT = 'outtextxy 220 160 "Akarsz meg jatszani?(1=igen/2=nem)"';
+const VERDICT = 'outtextxy 10 330 "1:Bomber!, 2:Ujrainditas, 3:Kilepes"';
+const COVERED = 'outtextxy 300 210 "3.kartya"';
+
+const withoutTime = (line) => line.replace(/^\d+ /, '');
+
+// One visit of the page: the keys typed and the random values drawn so far, as the replay
+// takes them, and the page's trace from its console.
+class Session {
+  constructor(browser, name) {
+    this.browser = browser;
+    this.name = name;
+    this.keys = '';
+    this.random = [];
+    this.trace = [];
+    browser.on('Runtime.consoleAPICalled', (p) => {
+      if (p.type === 'log') this.trace.push(withoutTime(String(p.args[0].value)));
+    });
+    browser.on('Runtime.exceptionThrown', (p) => {
+      console.log(`page exception: ${p.exceptionDetails.exception?.description || p.exceptionDetails.text}`);
+    });
+  }
+
+  async open(url) {
+    await this.browser.send('Page.navigate', { url });
+    await this.browser.until("window.boltramixen && boltramixen.state === 'start'", 'the start screen');
+  }
+
+  // Dismisses the start screen with a key of its own, which the program never sees.
+  async start() {
+    await press(this.browser, ' ');
+    await this.waitCount(MENU, 1);
+  }
+
+  async type(script, tap) {
+    this.keys += script;
+    for (const key of parseKeys(script)) await (tap ? tap(key) : press(this.browser, key));
+  }
+
+  count(line) { return this.trace.filter((l) => l === line).length; }
+
+  async waitCount(line, n, seconds = 20) {
+    const give_up = Date.now() + seconds * 1000;
+    while (this.count(line) < n) {
+      if (Date.now() > give_up) {
+        fail(`${this.name}: '${line}' seen ${this.count(line)} times, not ${n}; trace ends:\n  ` +
+             this.trace.slice(-8).join('\n  '));
+      }
+      await sleep(20);
+    }
+  }
+
+  // The k-th value random(n) returned, kept for the replay.
+  async draw(n, k) {
+    const drawn = () => this.trace.filter((l) => l.startsWith(`random ${n} `));
+    const give_up = Date.now() + 20000;
+    while (drawn().length < k) {
+      if (Date.now() > give_up) fail(`${this.name}: no ${k}th random ${n}`);
+      await sleep(20);
+    }
+    const value = Number(drawn()[k - 1].split(' ')[2]);
+    this.random.push(value);
+    return value;
+  }
+
+  replay(name, frame) {
+    const trace = join(work, `${this.name}-${name}.trace`);
+    const args = ['--random', this.random.join(','), '--trace', trace];
+    if (frame) args.push('--frame', frame);
+    const r = spawnSync(options.replay, [...args, '--', this.keys]);
+    return { status: r.status, trace: readFileSync(trace, 'latin1').split('\n').filter(Boolean).map(withoutTime) };
+  }
+
+  // The page waits (for a key, or in the card game's key tests) where the replay of the keys so
+  // far runs out of keys, and its canvas shows the replay's frame there.
+  async atWait(name, waiting = 'key') {
+    await this.browser.until(`boltramixen.waiting === '${waiting}'`, `${this.name} ${name}: a ${waiting} wait`);
+    const frame = join(work, `${this.name}-${name}.png`);
+    const r = this.replay(name, frame);
+    if (r.status !== 99 || r.trace.at(-1) !== 'out_of_keys') {
+      fail(`${this.name} ${name}: the replay of '${this.keys}' ended with status ${r.status}, not waiting`);
+    }
+    await samePicture(this.browser, readPng(frame), `${this.name} ${name}`);
+  }
+
+  // The page's trace so far equals the replay's for the same keys and random values.
+  sameTrace(until) {
+    const r = this.replay('end');
+    const want = r.trace.slice(0, until === undefined ? r.trace.length : until);
+    const got = this.trace;
+    for (let i = 0; i < Math.max(want.length, got.length); ++i) {
+      if (want[i] !== got[i]) {
+        fail(`${this.name}: traces differ at line ${i + 1}: page '${got[i] ?? '(end)'}', ` +
+             `replay '${want[i] ?? '(end)'}' (keys '${this.keys}', random ${this.random.join(',')})`);
+      }
+    }
+    return r;
+  }
+
+  // "3" typed last: the page shows its end screen with status 0 and the replay's trace.
+  async end() {
+    await this.browser.until('boltramixen.ended !== undefined', `${this.name}: the end screen`);
+    const status = await this.browser.evaluate('boltramixen.ended');
+    if (status !== 0) fail(`${this.name}: ended with status ${status}, want 0`);
+    const r = this.sameTrace();
+    if (r.status !== 0) fail(`${this.name}: the replay of '${this.keys}' ended with ${r.status}`);
+    console.log(`ok: ${this.name}: '${this.keys}' with random values ${this.random.join(',') || 'none'} plays as the replay does`);
+  }
+}
+
+async function canvasPixels(browser) {
+  const base64 = await browser.evaluate(`(() => {
+    const d = boltramixen.picture().data;
+    let s = '';
+    for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+    return btoa(s);
+  })()`);
+  return new Uint8Array(Buffer.from(base64, 'base64'));
+}
+
+async function samePicture(browser, frame, what) {
+  const got = await canvasPixels(browser);
+  let differing = 0, first = null;
+  for (let i = 0; i < got.length; i += 4) {
+    if (got[i] !== frame.rgba[i] || got[i + 1] !== frame.rgba[i + 1] || got[i + 2] !== frame.rgba[i + 2]) {
+      if (!first) {
+        const p = i / 4;
+        first = `(${p % 640}, ${Math.floor(p / 640)}) is ${got.slice(i, i + 3).join(',')}, ` +
+                `not ${frame.rgba.slice(i, i + 3).join(',')}`;
+      }
+      ++differing;
+    }
+  }
+  if (differing) fail(`${what}: the canvas differs from the replay's frame in ${differing} pixels; ${first}`);
+}
+
+// ---- the cases ----
+
+const cases = {};
+
+// A defusal at difficulty 1 with a range error, a close guess and the code; the menu drawn
+// twice after '2'; then the card game with a reveal. Pictures at each wait, traces at the end.
+cases.sessions = async (browser, site) => {
+  const s = new Session(browser, 'defusal');
+  await s.open(site.url + '?trace=1');
+  await s.start();
+  await s.atWait('menu');
+  await s.type('11');
+  const code = (await s.draw(88, 1)) + 1;
+  const near = code > 5 ? code - 5 : code + 5;
+  await s.type(`89{Enter}${near}{Enter}`);
+  await s.waitCount('read_number_line ' + near, 1);
+  await s.atWait('hints');
+  await s.type(`${code}{Enter}`);
+  await s.waitCount(REPORT, 1);
+  if (!s.trace.includes('outtextxy 220 170 "ERROR: Rossz szam, usson ujat!"')) fail('no range error');
+  if (!s.trace.some((l) => l.includes('"Kozel vagy!"'))) fail('no "Kozel vagy!"');
+  await s.atWait('report');
+  await s.type('2');
+  await s.waitCount(MENU, 3);
+  await s.atWait('menu-again');
+  await s.type('2');
+  await s.waitCount(COVERED, 1);
+  await s.atWait('covered');
+  await s.type('1');
+  for (const k of [1, 2, 3]) await s.draw(10, k);
+  await s.waitCount(VERDICT, 1);
+  await s.atWait('verdict', 'poll');
+  await s.type('3');
+  await s.end();
+};
+
+// The tones of the title jingle, from the host's own schedule rendered offline: each lasts as
+// long as the delay after it, to the millisecond. After a key read long enough for the audio
+// context to rest, the next jingle is scheduled after the context runs again.
+cases.tones = async (browser, site) => {
+  const s = new Session(browser, 'tones');
+  await s.open(site.url + '?trace=1');
+  await s.start();
+  await browser.until("boltramixen.waiting === 'key'", 'the menu');
+  await checkJingle(browser, 'first jingle');
+  await browser.until("boltramixen.audioState === 'suspended'", 'the audio context to rest', 10);
+  await s.type('2');  // the card game
+  await s.waitCount(COVERED, 1);
+  // No reveal; Esc ends the key tests and is the main menu's next key: the title comes twice.
+  await s.type('x{Esc}');
+  await s.waitCount(MENU, 3);
+  await browser.until("boltramixen.waiting === 'key'", 'the menu again');
+  const late = await browser.evaluate('boltramixen.tones.slice(10).filter(([at, , asked]) => at < asked + 0.004)');
+  if (late.length) fail(`tones after the rest scheduled too late to sound whole ([time, Hz, context time]): ${JSON.stringify(late)}`);
+  await checkJingle(browser, 'jingle after the rest', 10);
+  console.log('ok: tones last as long as their delays, before and after the audio context rests');
+};
+
+async function checkJingle(browser, what, from = 0) {
+  const lengths = await browser.evaluate(`(async () => {
+    const log = boltramixen.tones.slice(${from}, ${from} + 10);
+    const rate = 48000, t0 = log[0][0] - 0.05;
+    const context = new OfflineAudioContext(1, Math.ceil((log.at(-1)[0] - t0 + 0.1) * rate), rate);
+    const schedule = new boltramixen.ToneSchedule(context);
+    schedule.setLevel(1);
+    for (const [at, hertz] of log) { schedule.clock = at - t0; schedule.tone(hertz); }
+    const samples = (await context.startRendering()).getChannelData(0);
+    // A tone starts on a fresh edge (a rising zero crossing) and runs while its zero crossings
+    // keep its half period; the next tone starts where the spacing changes.
+    const crossings = [];
+    for (let i = 1; i < samples.length; ++i) {
+      if ((samples[i - 1] > 0) !== (samples[i] > 0)) crossings.push(i);
+    }
+    const tones = log.filter(([, hertz]) => hertz > 0);
+    const starts = [];
+    let c = 0;
+    for (const [, hertz] of tones) {
+      const half = rate / (2 * hertz);
+      while (c + 2 < crossings.length &&
+             !(Math.abs(crossings[c + 1] - crossings[c] - half) < 3 &&
+               Math.abs(crossings[c + 2] - crossings[c + 1] - half) < 3)) ++c;
+      starts.push(crossings[c]);
+      ++c;
+    }
+    let last = samples.length;
+    while (last > 0 && Math.abs(samples[last - 1]) < 1e-4) --last;
+    starts.push(last);
+    return tones.map(([, hertz], i) => [hertz, (starts[i + 1] - starts[i]) * 1000 / rate]);
+  })()`);
+  const want = [[100, 100], [200, 100], [300, 100], [400, 100], [500, 100]];
+  for (const [i, [hertz, ms]] of lengths.entries()) {
+    if (hertz !== want[i][0] || Math.abs(ms - want[i][1]) > 1) {
+      fail(`${what}: tone ${i + 1} is ${hertz} Hz for ${ms.toFixed(2)} ms, want ${want[i][0]} Hz for ${want[i][1]} ms (all: ${JSON.stringify(lengths)})`);
+    }
+  }
+}
+
+// Script time while the program waits: none in a key read, little in the card game's key
+// tests (each waits up to 50 ms for a key).
+cases.idle = async (browser, site) => {
+  const s = new Session(browser, 'idle');
+  await s.open(site.url + '?trace=1');
+  await browser.send('Performance.enable');
+  await s.start();
+  await browser.until("boltramixen.waiting === 'key'", 'the menu');
+  const scriptTime = async () => {
+    const { metrics } = await browser.send('Performance.getMetrics');
+    return metrics.find((m) => m.name === 'ScriptDuration').value * 1000;
+  };
+  const measure = async () => {
+    const a = await scriptTime();
+    await sleep(3000);
+    return (await scriptTime()) - a;
+  };
+  const inRead = await measure();
+  if (inRead > 30) fail(`a key read cost ${inRead.toFixed(1)} ms of script time in 3 s`);
+  await s.type('2');
+  await s.waitCount(COVERED, 1);
+  await browser.until("boltramixen.waiting === 'key'", 'the card game');
+  await s.type('1');
+  await browser.until("boltramixen.waiting === 'poll' && document.hidden === false", 'the verdict');
+  const inTests = await measure();
+  if (inTests > 300) fail(`the key tests cost ${inTests.toFixed(1)} ms of script time in 3 s`);
+  console.log(`ok: script time in 3 s: ${inRead.toFixed(1)} ms in a key read, ${inTests.toFixed(1)} ms in key tests`);
+};
+
+// "3", the runtime error 106 and Ctrl-Break: each shows its end message and status, and the
+// page plays again on request.
+cases.ends = async (browser, site) => {
+  const s = new Session(browser, 'ends');
+  await s.open(site.url + '?trace=1');
+  const endings = [
+    { keys: '3', status: 0, text: 'status 0', again: 'click' },
+    { keys: '11x{Enter}', draw: 88, status: 106, text: 'Runtime error 106 at 0001:02A4!', again: 'Enter' },
+    { keys: '{Break}', status: 255, text: '^C', again: 'click' },
+  ];
+  for (const [i, e] of endings.entries()) {
+    if (i === 0) await s.start();
+    else await s.waitCount(MENU, 1);
+    await browser.until("boltramixen.waiting === 'key'", 'the menu');
+    await s.type(e.keys);
+    if (e.draw) await s.draw(e.draw, 1);
+    await browser.until(`boltramixen.ended === ${e.status}`, `status ${e.status} after '${e.keys}'`);
+    const shown = await browser.evaluate("document.getElementById('end').hidden ? '' : document.getElementById('end-text').textContent");
+    if (!shown.includes(e.text) || !shown.includes(`status ${e.status}`)) {
+      fail(`after '${e.keys}' the end screen says '${shown}'`);
+    }
+    const r = s.sameTrace();
+    if (r.status !== e.status) fail(`the replay of '${s.keys}' ended with ${r.status}, not ${e.status}`);
+    s.trace.length = 0;
+    s.keys = '';
+    s.random = [];
+    if (e.again === 'click') {
+      await browser.evaluate("document.getElementById('again').click()");
+    } else {
+      await press(browser, e.again);
+    }
+    console.log(`ok: '${e.keys}' ends with status ${e.status} and its message; the page plays again`);
+  }
+  await s.waitCount(MENU, 1);
+  if (await browser.evaluate("!document.getElementById('end').hidden")) fail('the end screen stays after playing again');
+};
+
+// A phone held upright: the keypad shows, the page needs no scrolling, and a whole defusal is
+// played by taps.
+cases.touch = async (browser, site) => {
+  await browser.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
+  await browser.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  const s = new Session(browser, 'touch');
+  await s.open(site.url + '?trace=1');
+  const fits = await browser.evaluate(`(() => {
+    const keypad = document.getElementById('keypad'), screen = document.getElementById('screen');
+    const k = keypad.getBoundingClientRect(), c = screen.getBoundingClientRect();
+    return { keypad: !keypad.hidden, scroll: document.documentElement.scrollHeight - innerHeight,
+             overlap: c.bottom > k.top + 0.5, inside: k.bottom <= innerHeight + 0.5 && c.top >= 0 };
+  })()`);
+  if (!fits.keypad || fits.scroll > 0 || fits.overlap || !fits.inside) fail(`the phone's layout: ${JSON.stringify(fits)}`);
+  const tap = async (key) => {
+    const label = { Enter: '28', Esc: '29', Bksp: '2A' }[key];
+    const selector = label ? `#keypad [data-usage="${label}"]` : `#keypad [data-text="${key}"]`;
+    const r = await browser.evaluate(`(() => { const r = document.querySelector('${selector}').getBoundingClientRect();
+      return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
+    const point = { x: r[0], y: r[1] };
+    await browser.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+    await browser.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  };
+  // The start screen is tapped away.
+  const start = await browser.evaluate("(() => { const r = document.getElementById('start').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()");
+  await browser.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: start[0], y: start[1] }] });
+  await browser.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await s.waitCount(MENU, 1);
+  await browser.until("boltramixen.waiting === 'key'", 'the menu');
+  await s.type('11', tap);
+  const code = (await s.draw(88, 1)) + 1;
+  await s.type(`${code}{Enter}`, tap);
+  await s.waitCount(REPORT, 1);
+  await s.atWait('report');
+  await s.type('3', tap);  // any key but 1 at the question goes back to the main menu
+  await s.waitCount(MENU, 3);
+  await s.type('3', tap);
+  await s.end();
+};
+
+// ---- running one case ----
+
+const run = cases[options.case];
+if (!run || !options.site || !options.replay) {
+  console.error(`usage: web_test.mjs --site DIR --replay BINARY (${Object.keys(cases).join('|')})`);
+  process.exit(2);
+}
+let site, browser, status = 0;
+try {
+  site = await serve(options.site);
+  browser = await Browser.launch({ width: 800, height: 640 });
+  await browser.send('Emulation.setDeviceMetricsOverride', { width: 800, height: 640, deviceScaleFactor: 1, mobile: false });
+  await run(browser, site);
+} catch (e) {
+  console.log(`FAIL: ${options.case}: ${e instanceof Failure ? e.message : e.stack}`);
+  if (browser && browser.stderr && !(e instanceof Failure)) console.log(browser.stderr.slice(-2000));
+  status = 1;
+} finally {
+  if (browser) await browser.close();
+  if (site) site.close();
+  if (status === 0) rmSync(work, { recursive: true, force: true });
+  else console.log(`files kept in ${work}`);
+}
+process.exit(status);
