@@ -18,7 +18,8 @@ set(web_core_sources
   src/platform/line_editor.cpp
   src/platform/services.cpp
   src/platform/surface.cpp)
-set(web_game_sources src/shell/shell.cpp src/bomb/bomb.cpp src/cards/cards.cpp)
+file(GLOB web_game_sources CONFIGURE_DEPENDS src/shell/*.cpp src/bomb/*.cpp src/cards/*.cpp
+     src/common/*.cpp)
 set(web_host_sources src/web/web_host.cpp src/web/web_runtime.cpp)
 
 add_executable(boltramixen-unsuspended ${web_host_sources} ${web_core_sources} ${web_game_sources})
