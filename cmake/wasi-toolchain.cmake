@@ -20,3 +20,7 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+# Debian's wasm32 C++ library has no exceptions (a throw traps); no run-time type information
+# is used.
+set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -fno-rtti")

@@ -7,7 +7,9 @@
 (() => {
   const WIDTH = 640, HEIGHT = 480;
   const BASE_GAIN = 3000 / 32768;  // the desktop's square wave: about a tenth of full scale
-  const LOOKAHEAD = 0.03;          // seconds between a tone call and its sound
+  // Seconds between a tone call and its sound: room for a delay that ends late on a busy machine
+  // (a timer fires late, the tab is slowed) before a tone would come out longer than asked.
+  const LOOKAHEAD = 0.1;
   const IDLE_SUSPEND_MS = 2000;    // a key read this long lets the audio context rest
   const MOD_CTRL = 1, MOD_SHIFT = 2, MOD_ALT = 4, MOD_NUM_LOCK = 8;
 
@@ -409,10 +411,10 @@
   }
 
   // A key for the program; true when it took it (the browser must then keep it).
-  function keyForProgram(usage, modifiers, codePoint) {
+  function keyForProgram(usage, modifiers, letter, codePoint) {
     const run = program;
     if (!run || state !== 'running') return false;
-    if (!run.exports.key_down(usage, modifiers, codePoint)) return false;
+    if (!run.exports.key_down(usage, modifiers, letter, codePoint)) return false;
     if (run.wake) {
       const wake = run.wake;
       run.wake = null;
@@ -492,7 +494,10 @@
     const usage = usages[e.code] || 0;
     const chars = [...e.key];
     const codePoint = chars.length === 1 ? chars[0].codePointAt(0) : 0;
-    if (keyForProgram(usage, modifiersOf(e), codePoint)) e.preventDefault();
+    // The letter the layout puts on the key, for Ctrl+letter (e.key is the letter then too).
+    const lower = e.key.length === 1 ? e.key.toLowerCase() : '';
+    const letter = lower >= 'a' && lower <= 'z' ? lower.charCodeAt(0) : 0;
+    if (keyForProgram(usage, modifiersOf(e), letter, codePoint)) e.preventDefault();
   });
 
   // A click, not a pointerdown: a touch lets a page start sound only once it ends.
@@ -506,7 +511,7 @@
       if (state === 'start') return;
       const usage = parseInt(button.dataset.usage, 16);
       const codePoint = button.dataset.text ? button.dataset.text.codePointAt(0) : 0;
-      keyForProgram(usage, 0, codePoint);
+      keyForProgram(usage, 0, 0, codePoint);
     });
   }
 

@@ -1,29 +1,20 @@
 # SPDX-License-Identifier: MIT
-# The WebAssembly build (toolchain cmake/wasi-toolchain.cmake): the game and the platform core,
-# the same sources as the desktop build, behind the browser host of src/web, and the static
-# site in ${CMAKE_BINARY_DIR}/site. The favicon is drawn by the native replay program, named
-# by BOLTRAMIXEN_REPLAY.
+# The WebAssembly build (toolchain cmake/wasi-toolchain.cmake): the libraries platform and game,
+# defined before this with the desktop build's own source lists, behind the browser host of
+# src/web, and the static site in ${CMAKE_BINARY_DIR}/site. The favicon is drawn by the native
+# replay program, named by BOLTRAMIXEN_REPLAY.
 set(BOLTRAMIXEN_REPLAY "" CACHE FILEPATH "the native boltramixen-replay, for the favicon")
 find_program(WASM_OPT wasm-opt REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-# No exceptions in Debian's wasm32 C++ library; no run-time type information is used.
-add_compile_options(-Os -fno-exceptions -fno-rtti -flto)
 # A reactor, not a command: the host calls exports between the program's waits, and a command's
 # exports would each run the static constructors again.
-add_link_options(-flto -mexec-model=reactor -Wl,-z,stack-size=1048576 -Wl,--strip-all)
+add_link_options(-mexec-model=reactor -Wl,-z,stack-size=1048576 -Wl,--strip-all)
 
-set(web_core_sources
-  src/platform/fonts_data.cpp
-  src/platform/line_editor.cpp
-  src/platform/services.cpp
-  src/platform/surface.cpp)
-file(GLOB web_game_sources CONFIGURE_DEPENDS src/shell/*.cpp src/bomb/*.cpp src/cards/*.cpp
-     src/common/*.cpp)
 set(web_host_sources src/web/web_host.cpp src/web/web_runtime.cpp)
 
-add_executable(boltramixen-unsuspended ${web_host_sources} ${web_core_sources} ${web_game_sources})
-target_include_directories(boltramixen-unsuspended PRIVATE src src/platform)
+add_executable(boltramixen-unsuspended ${web_host_sources})
+target_link_libraries(boltramixen-unsuspended PRIVATE game)
 
 # The imports that suspend the program: every one must be here, or the page stops at its
 # first wait.

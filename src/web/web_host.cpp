@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/pc_keyboard.hpp"
 #include "platform/runtime.hpp"
 #include "shell/shell.hpp"
 
@@ -53,34 +54,38 @@ class web_backend : public platform::backend {
         host_present(picture.pixels().data(), palette);
     }
 
-    void wait_for_key(platform::key_queue& keys) override {
+    platform::wait_end wait_for_key(platform::key_queue& keys) override {
         take_arrived(keys);
         while (keys.empty()) {
             host_wait_key();
             take_arrived(keys);
         }
+        return platform::wait_end::done;
     }
 
-    void sleep(uint16_t milliseconds, platform::key_queue& keys) override {
+    platform::wait_end sleep(uint16_t milliseconds, platform::key_queue& keys) override {
         host_sleep(milliseconds);
         take_arrived(keys);
+        return platform::wait_end::done;
     }
 
     // A test that finds no key waits up to 50 ms for one, as the desktop host does: a loop of
     // tests leaves the browser its turns and costs next to nothing.
-    void poll_keys(platform::key_queue& keys) override {
+    platform::wait_end poll_keys(platform::key_queue& keys) override {
         take_arrived(keys);
-        if (!keys.empty()) return;
-        host_poll_keys(50);
-        take_arrived(keys);
+        if (keys.empty()) {
+            host_poll_keys(50);
+            take_arrived(keys);
+        }
+        return platform::wait_end::done;
     }
 
     void tone(uint16_t hertz) override { host_tone(hertz); }
     // The page keeps showing what the screen held at the end: after closegraph the blank text
     // screen, after Ctrl-Break the "^C".
-    void finish(int status) override {
+    void finish(int status, const platform::surface& picture) override {
         host_tone(0);
-        present(platform::current_picture());
+        present(picture);
         host_finish(status);
     }
 };
@@ -88,81 +93,6 @@ class web_backend : public platform::backend {
 ssize_t trace_write(void*, const char* text, size_t length) {
     host_trace(text, static_cast<uint32_t>(length));
     return static_cast<ssize_t>(length);
-}
-
-// ---- keys (HID usages, as KeyboardEvent.code names them) ----
-
-constexpr uint32_t mod_ctrl = 1, mod_alt = 4, mod_num_lock = 8;
-
-int extended_scan_code(uint32_t usage, uint32_t modifiers) {
-    if (usage >= 0x3A && usage <= 0x43) return static_cast<int>(59 + usage - 0x3A);  // F1..F10
-    switch (usage) {
-        case 0x49:
-            return 82;  // Insert
-        case 0x4A:
-            return 71;  // Home
-        case 0x4B:
-            return 73;  // Page Up
-        case 0x4C:
-            return 83;  // Delete
-        case 0x4D:
-            return 79;  // End
-        case 0x4E:
-            return 81;  // Page Down
-        case 0x4F:
-            return 77;  // Right
-        case 0x50:
-            return 75;  // Left
-        case 0x51:
-            return 80;  // Down
-        case 0x52:
-            return 72;  // Up
-        default:
-            break;
-    }
-    if (modifiers & mod_num_lock) return 0;
-    static constexpr int keypad[] = {79, 80, 81, 75, 0, 77, 71, 72, 73, 82, 83};  // 1..9, 0, .
-    if (usage >= 0x59 && usage <= 0x63) return keypad[usage - 0x59];
-    return 0;
-}
-
-bool pc_key(uint32_t usage, uint32_t modifiers, uint32_t code_point, platform::key_queue& keys) {
-    bool ctrl = modifiers & mod_ctrl, alt = modifiers & mod_alt;
-    if (ctrl && usage == 0x48) {  // Ctrl+Pause
-        keys.push_back(platform::break_key);
-        return true;
-    }
-    if (ctrl && !alt && usage >= 0x04 && usage <= 0x1D) {
-        keys.push_back(static_cast<int>(usage - 0x04 + 1));
-        return true;
-    }
-    if (int code = extended_scan_code(usage, modifiers); code != 0) {
-        keys.push_back(0);
-        keys.push_back(code);
-        return true;
-    }
-    switch (usage) {
-        case 0x28:
-        case 0x58:
-            keys.push_back(13);
-            return true;
-        case 0x29:
-            keys.push_back(27);
-            return true;
-        case 0x2A:
-            keys.push_back(8);
-            return true;
-        case 0x2B:
-            keys.push_back(9);
-            return true;
-        default:
-            break;
-    }
-    if (code_point >= 32 && code_point < 127) {
-        keys.push_back(static_cast<int>(code_point));
-        return true;
-    }
-    return false;
 }
 
 // Asyncify's save area: the host puts its bounds at the start.
@@ -179,11 +109,26 @@ EXPORT(asyncify_area_size) uint32_t asyncify_area_size() {
     return sizeof suspend_area;
 }
 
-// A key as the page saw it, for the PC keyboard: its HID usage, the modifiers and the text it
-// typed (a Unicode code point, 0 for none). Returns true when the key means something to the
-// program, so that the page keeps the browser from acting on it.
-EXPORT(key_down) bool key_down(uint32_t usage, uint32_t modifiers, uint32_t code_point) {
-    return pc_key(usage, modifiers, code_point, arrived);
+// A key as the page saw it, for the PC keyboard: its HID usage, the modifiers (1 Ctrl, 4 Alt,
+// 8 Num Lock), the letter the layout puts on it ('a'..'z', else 0) and the text it typed (a
+// Unicode code point, 0 for none). Returns true when the key gave the program a byte, so that
+// the page keeps the browser from acting on it.
+EXPORT(key_down)
+bool key_down(uint32_t usage, uint32_t modifiers, uint32_t letter, uint32_t code_point) {
+    platform::key_press press;
+    press.usage = static_cast<uint16_t>(usage);
+    press.letter = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter) : 0;
+    press.ctrl = (modifiers & 1) != 0;
+    press.alt = (modifiers & 4) != 0;
+    press.num_lock = (modifiers & 8) != 0;
+    const platform::pc_key key = platform::translate_key(press);
+    for (int i = 0; i < key.count; ++i) arrived.push_back(key.bytes[i]);
+    if (key.count > 0) return true;
+    if (!key.text_too || code_point == 0) return false;
+    const int byte = platform::cp437_byte(static_cast<char32_t>(code_point));
+    if (byte < 0) return false;
+    arrived.push_back(byte);
+    return true;
 }
 }
 
