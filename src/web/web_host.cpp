@@ -28,13 +28,17 @@ HOST_IMPORT(trace) void host_trace(const char* text, uint32_t length);
 
 namespace {
 
-// Keys the host handed in while the program ran or waited, not yet taken by the core.
-platform::key_queue arrived;
+// The core's keyboard buffer, known from the first wait on: keys the page hands in go there
+// (the program is suspended in a wait then), so that it holds 15 keys as on a PC. Keys from
+// before the first wait wait here.
+platform::key_queue* core_keys = nullptr;
+platform::key_queue early_keys;
 
-void take_arrived(platform::key_queue& keys) {
-    while (!arrived.empty()) {
-        keys.push_back(arrived.front());
-        arrived.pop_front();
+void know_keys(platform::key_queue& keys) {
+    core_keys = &keys;
+    while (!early_keys.empty()) {
+        keys.push_back(early_keys.front());
+        early_keys.pop_front();
     }
 }
 
@@ -55,28 +59,22 @@ class web_backend : public platform::backend {
     }
 
     platform::wait_end wait_for_key(platform::key_queue& keys) override {
-        take_arrived(keys);
-        while (keys.empty()) {
-            host_wait_key();
-            take_arrived(keys);
-        }
+        know_keys(keys);
+        while (keys.empty()) host_wait_key();
         return platform::wait_end::done;
     }
 
     platform::wait_end sleep(uint16_t milliseconds, platform::key_queue& keys) override {
+        know_keys(keys);
         host_sleep(milliseconds);
-        take_arrived(keys);
         return platform::wait_end::done;
     }
 
     // A test that finds no key waits up to 50 ms for one, as the desktop host does: a loop of
     // tests leaves the browser its turns and costs next to nothing.
     platform::wait_end poll_keys(platform::key_queue& keys) override {
-        take_arrived(keys);
-        if (keys.empty()) {
-            host_poll_keys(50);
-            take_arrived(keys);
-        }
+        know_keys(keys);
+        if (keys.empty()) host_poll_keys(50);
         return platform::wait_end::done;
     }
 
@@ -121,13 +119,15 @@ bool key_down(uint32_t usage, uint32_t modifiers, uint32_t letter, uint32_t code
     press.ctrl = (modifiers & 1) != 0;
     press.alt = (modifiers & 4) != 0;
     press.num_lock = (modifiers & 8) != 0;
+    platform::key_queue& keys = core_keys ? *core_keys : early_keys;
     const platform::pc_key key = platform::translate_key(press);
-    for (int i = 0; i < key.count; ++i) arrived.push_back(key.bytes[i]);
+    // A full buffer drops the key, as a PC's does; it was the program's key all the same.
+    for (int i = 0; i < key.count; ++i) (void)keys.push_back(key.bytes[i]);
     if (key.count > 0) return true;
     if (!key.text_too || code_point == 0) return false;
     const int byte = platform::cp437_byte(static_cast<char32_t>(code_point));
     if (byte < 0) return false;
-    arrived.push_back(byte);
+    (void)keys.push_back(byte);
     return true;
 }
 }
