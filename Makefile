@@ -92,8 +92,8 @@ format-check:
 
 # Static analysis: clang-tidy 14 with the checks of .clang-tidy over the programs, tests and
 # fuzzers, as each build compiles them; any finding fails (scripts/lint.sh). Sources that
-# only another build compiles (the Windows-only ones, with MinGW's headers) are named, not
-# analysed.
+# only another build compiles (the Windows-only ones, with MinGW's headers; the browser's host,
+# for wasm32) are named, not analysed.
 lint: build
 	@scripts/lint.sh $(JOBS) $(BUILD) $(BUILD)/fuzz
 

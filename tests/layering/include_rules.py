@@ -24,8 +24,9 @@ BELOW = {
     "cards": {"common"},
     "common": set(),
 }
-# The folders of src/ that are not the game: the platform and hosts, and the programs' mains.
-NOT_GAME = {"platform", "app"}
+# The folders of src/ that are not the game: the platform and hosts, the programs' mains, and
+# the browser's host.
+NOT_GAME = {"platform", "app", "web"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]*)[>"]')
 
 
