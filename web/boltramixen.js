@@ -107,7 +107,12 @@
       const r = palette[3 * i], g = palette[3 * i + 1], b = palette[3 * i + 2];
       colours[i] = (0xFF000000 | (b << 16) | (g << 8) | r) >>> 0;  // RGBA in little-endian
     }
-    for (let i = 0; i < WIDTH * HEIGHT; ++i) image32[i] = colours[pixels[i] & 15];
+    // Two pixels to a byte, the even one in the low half.
+    for (let i = 0; i < (WIDTH * HEIGHT) / 2; ++i) {
+      const pair = pixels[i];
+      image32[2 * i] = colours[pair & 15];
+      image32[2 * i + 1] = colours[pair >> 4];
+    }
     sourceContext.putImageData(image, 0, 0);
     hasPicture = true;
     redraw();
@@ -267,7 +272,7 @@
       present: (pixels, palette) => {
         run.waitBegan = performance.now();  // a present is the start of a wait
         const b = bytes();
-        present(b.subarray(pixels, pixels + WIDTH * HEIGHT), b.slice(palette, palette + 48));
+        present(b.subarray(pixels, pixels + (WIDTH * HEIGHT) / 2), b.slice(palette, palette + 48));
       },
       wait_key: suspending((resolve) => {
         run.waitingFor = 'key';

@@ -16,6 +16,7 @@
 
 extern "C" {
 HOST_IMPORT(now_ms) uint32_t host_now_ms();
+// The picture as the surface keeps it (two pixels to a byte) and its 16 colours as RGB.
 HOST_IMPORT(present) void host_present(const uint8_t* pixels, const uint8_t* palette);
 // These three suspend: they are listed to wasm-opt's Asyncify pass.
 HOST_IMPORT(wait_key) void host_wait_key();
@@ -55,7 +56,7 @@ class web_backend : public platform::backend {
             palette[3 * i + 1] = colours[i].g;
             palette[3 * i + 2] = colours[i].b;
         }
-        host_present(picture.pixels().data(), palette);
+        host_present(picture.pixels().data(), palette);  // two pixels to a byte
     }
 
     platform::wait_end wait_for_key(platform::key_queue& keys) override {
