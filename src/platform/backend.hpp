@@ -2,8 +2,10 @@
 // What the platform core needs of a host: a clock, a place to show the picture, key input,
 // a tone generator and the last steps before the process ends.
 //
-// Hosts: sdl_backend (a real window, sound, keyboard), headless_backend (a virtual clock and
-// scripted keys, for the replay and the tests). The core calls a host from one thread only.
+// Hosts: sdl_backend (a real window, sound and keyboard, on Linux and Windows),
+// headless_backend (a virtual clock and scripted keys, for the replay and the tests). They are
+// built from the shared parts: pc_keyboard, keyboard_buffer, tone_schedule, clock. The core
+// calls a host from one thread only.
 //
 // Three calls wait: wait_for_key (until a key comes), sleep (for its time) and poll_keys (a
 // key test, which may wait briefly when no key is there). A host whose platform cannot block
