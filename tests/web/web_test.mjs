@@ -363,6 +363,52 @@ cases.touch = async (browser, site) => {
   await s.end();
 };
 
+// The picture on the page: at 1280x960 exactly twice the size, pixel for pixel; at 1280x720 a
+// sharp fit of 960x720, every picture pixel a block whose middle has its colour; on whole
+// device pixels, centred.
+cases.scale = async (browser, site) => {
+  const s = new Session(browser, 'scale');
+  await s.open(site.url + '?trace=1');
+  await s.start();
+  await browser.until("boltramixen.waiting === 'key'", 'the menu');
+  const barHeight = await browser.evaluate("document.getElementById('bar').offsetHeight");
+  const sizes = [
+    { width: 1280, height: 960, exact: true },
+    { width: 1280, height: 720, exact: false },
+  ];
+  for (const size of sizes) {
+    await browser.send('Emulation.setDeviceMetricsOverride', {
+      width: size.width, height: size.height + barHeight, deviceScaleFactor: 1, mobile: false });
+    await browser.until(`document.getElementById('screen').height === ${size.height}`, `the picture at ${size.width}x${size.height}`, 10);
+    const r = await browser.evaluate(`(() => {
+      const screen = document.getElementById('screen');
+      const w = screen.width, h = screen.height, box = screen.getBoundingClientRect();
+      const shown = screen.getContext('2d').getImageData(0, 0, w, h).data;
+      const picture = boltramixen.picture().data;
+      let exact = 0, middles = 0;
+      for (let y = 0; y < h; ++y) {
+        for (let x = 0; x < w; ++x) {
+          const i = 4 * (y * w + x), p = 4 * (Math.floor(y * 480 / h) * 640 + Math.floor(x * 640 / w));
+          if (shown[i] !== picture[p] || shown[i + 1] !== picture[p + 1] || shown[i + 2] !== picture[p + 2]) ++exact;
+        }
+      }
+      for (let y = 0; y < 480; ++y) {
+        for (let x = 0; x < 640; ++x) {
+          const i = 4 * (Math.floor((y + 0.5) * h / 480) * w + Math.floor((x + 0.5) * w / 640)), p = 4 * (y * 640 + x);
+          if (shown[i] !== picture[p] || shown[i + 1] !== picture[p + 1] || shown[i + 2] !== picture[p + 2]) ++middles;
+        }
+      }
+      return { w, h, left: box.left, top: box.top, exact, middles, innerWidth };
+    })()`);
+    const want = size.exact ? [1280, 960] : [960, 720];
+    if (r.w !== want[0] || r.h !== want[1]) fail(`at ${size.width}x${size.height} the picture is ${r.w}x${r.h}, not ${want.join('x')}`);
+    if (r.left !== Math.floor((r.innerWidth - r.w) / 2) || !Number.isInteger(r.top)) fail(`the picture is at (${r.left}, ${r.top})`);
+    if (size.exact && r.exact) fail(`at ${r.w}x${r.h} ${r.exact} pixels differ from the picture doubled`);
+    if (r.middles) fail(`at ${r.w}x${r.h} ${r.middles} blocks' middles differ from the picture`);
+  }
+  console.log('ok: the picture doubled exactly at 1280x960 and a sharp fit at 960x720');
+};
+
 // ---- running one case ----
 
 const run = cases[options.case];
