@@ -143,14 +143,28 @@ std::string_view extended_key_name(int scan_code) {
     return {};
 }
 
+// Built by appending: GCC 12 warns (-Wrestrict, wrongly) about string + char + string.
 std::string key_text(int key) {
-    for (const named_key& k : plain_keys)
-        if (k.key == key) return "{" + std::string(k.name) + "}";
-    if (key >= 1 && key <= 26)
-        return std::string("{Ctrl-") + static_cast<char>('A' + key - 1) + "}";
+    std::string text = "{";
+    for (const named_key& k : plain_keys) {
+        if (k.key == key) {
+            text += k.name;
+            text += '}';
+            return text;
+        }
+    }
     if (key > ' ' && key < 127 && key != '{') return std::string(1, static_cast<char>(key));
-    static constexpr char hex[] = "0123456789ABCDEF";
-    return std::string("{x") + hex[(key >> 4) & 15] + hex[key & 15] + "}";
+    if (key >= 1 && key <= 26) {
+        text += "Ctrl-";
+        text += static_cast<char>('A' + key - 1);
+    } else {
+        static constexpr char hex[] = "0123456789ABCDEF";
+        text += 'x';
+        text += hex[(key >> 4) & 15];
+        text += hex[key & 15];
+    }
+    text += '}';
+    return text;
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "backend.hpp"
+#include "file_names.hpp"
 
 namespace platform {
 namespace {
@@ -122,7 +123,8 @@ session_writer::~session_writer() {
 }
 
 bool session_writer::open(const std::string& path, std::string_view program, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
+    // By its UTF-8 name, and as bytes: the same file on Windows (LF line ends).
+    std::FILE* file = open_file(path, "wb");
     if (!file) {
         error = std::strerror(errno);
         return false;
