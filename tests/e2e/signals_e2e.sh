@@ -1,10 +1,11 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # SIGINT and SIGTERM end the real game wherever it waits: during a tone, inside a delay, at a
-# key read. The signal for a wait of fixed length comes from a watcher that is ready before the
-# keys that lead there and acts when the trace reaches it. It ends as a closed window does (status 0), its process is gone with
-# its sound device, and it leaves no file behind: its working directory, home and temporary
-# directories stay empty (the trace and the recorded sound stream go where they were asked).
+# key read. It ends as a closed window does (status 0), its process is gone with its sound
+# device, and it leaves no file behind: its working directory, home and temporary directories
+# stay empty (the trace and the recorded sound stream go where they were asked). The signal
+# for a wait of fixed length comes from a watcher that is ready before the keys that lead
+# there and acts when the trace reaches it.
 #   signals_e2e.sh GAME REPLAY
 GAME=$1
 REPLAY=$2

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Acts on the game the moment its trace reaches a line: sends a window the close request a
+"""Acts on the game a set time after its trace reaches a line: sends a window the close request a
 window manager's close button sends (WM_DELETE_WINDOW), or sends a process a signal. Started
 before the keys that lead there, it is ready and polling when the line comes, so the action
 lands inside a short wait (a tone) even on a busy machine. Standard library only.
@@ -13,41 +13,12 @@ taken AFTER seconds from when the trace holds COUNT lines equal to LINE (times l
 its last line is one of them; a trace that goes past the COUNT-th one first is an error
 (status 1). It prints how many ms after it saw the line it acted.
 """
-import ctypes
 import os
 import signal
 import sys
 import time
 
-from xlib import CLIENT_MESSAGE, ClientMessage, load
-
-
-class Event(ctypes.Union):
-    _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-
-def closer(window):
-    """A function that sends window the close request over a connection opened now."""
-    x11 = load()
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.POINTER(Event)]
-    display = x11.XOpenDisplay(None)
-    if not display:
-        sys.exit("when_line.py: cannot open the display")
-    event = Event()
-    event.client.type = CLIENT_MESSAGE
-    event.client.window = window
-    event.client.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
-    event.client.format = 32
-    event.client.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-    event.client.data[1] = 0  # CurrentTime
-
-    def close():
-        sent = x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
-        x11.XFlush(display)
-        return bool(sent)
-
-    return close
+from xlib import delete_window_sender
 
 
 def calls(path):
@@ -65,7 +36,9 @@ def main():
     ready, trace, line, count, after, action = sys.argv[1:7]
     count, after = int(count), float(after)
     if action == "close":
-        act = closer(int(sys.argv[7], 0))
+        act = delete_window_sender(int(sys.argv[7], 0))
+        if act is None:
+            sys.exit("when_line.py: cannot open the display")
     else:
         pid, number = int(sys.argv[7]), getattr(signal, "SIG" + sys.argv[8])
         act = lambda: os.kill(pid, number) is None  # noqa: E731
