@@ -6,6 +6,7 @@
 # menu. Each session's trace equals the replay's for the same keys and random values, and at
 # the screens where the game waits for a key the window shows the replay's frame of that wait.
 #   sessions_e2e.sh GAME REPLAY
+# Timeout: 300
 GAME=$1
 REPLAY=$2
 source "$(dirname "$0")/lib.sh"
