@@ -101,7 +101,9 @@ build_library() {
     local stamp=$prefix/stamps/$name
     local want="$version $*"
     if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
-        step "$name $version is built already"
+        local built
+        built=$(cat "$deps/src/${name}_${version#*:}/.unpacked" 2>/dev/null || true)
+        step "$name ${built:-$version} is built already"
         return
     fi
     fetch_source "$name" "$version"
