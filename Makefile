@@ -139,7 +139,7 @@ bench-windows: windows-zip
 
 FUZZ_SECONDS ?= 600
 
-.PHONY: fuzz test-sanitize bench
+.PHONY: fuzz test-sanitize bench bench-web
 
 FUZZERS ?= line_editor key_script session_file
 
@@ -177,11 +177,19 @@ test-sanitize:
 # Several minutes; not part of make test. BENCH_ARGS="--runs 3 --only startup,cpu" and the
 # like choose less.
 bench: build
+	@$(MAKE) web-site
 	@mkdir -p $(BUILD)/bench
 	@c++ -std=c++20 -O2 -Wall -Wextra -Wpedantic bench/floor.cpp \
 	    $$(pkg-config --cflags --libs sdl2) -o $(BUILD)/bench/floor
 	python3 bench/bench.py --game $(BUILD)/boltramixen --replay $(BUILD)/boltramixen-replay \
 	    --floor $(BUILD)/bench/floor $(BENCH_ARGS)
+	node bench/web/web_bench.mjs --site $(abspath $(WEB_BUILD))/site $(WEB_BENCH_ARGS)
+
+# The browser's figures alone: the game's page against a bare page, in headless Chromium.
+# WEB_BENCH_ARGS="--runs 3 --seconds 3" and the like choose less.
+bench-web: build
+	@$(MAKE) web-site
+	node bench/web/web_bench.mjs --site $(abspath $(WEB_BUILD))/site $(WEB_BENCH_ARGS)
 
 # ---- installing and packaging ----
 

@@ -114,6 +114,10 @@
       image32[2 * i + 1] = colours[pair >> 4];
     }
     sourceContext.putImageData(image, 0, 0);
+    if (!hasPicture) {
+      marks.firstPresent = performance.now();
+      requestAnimationFrame(() => { marks.firstPicture = performance.now(); });
+    }
     hasPicture = true;
     redraw();
   }
@@ -235,6 +239,8 @@
   })();
 
   let program = null;  // the running instance's state, null when none runs
+  const overshoots = [];  // how late each delay ended, in ms, for the benchmark
+  const marks = {};       // performance.now() of the start, sound running, the first picture
   let state = 'start'; // 'start', 'running', 'ended'
 
   function startProgram(module) {
@@ -242,6 +248,7 @@
       exports: null, memory: null, area: 0, pending: null, rewinding: false,
       wake: null, waitingFor: null, timers: [], output: '', traceText: '', status: null,
       startedAt: performance.now(), lastSleepEnd: -Infinity, waitBegan: null,
+      pollingSince: null, woken: false,
     };
     const bytes = () => new Uint8Array(run.memory.buffer);
     const view = () => new DataView(run.memory.buffer);
@@ -276,6 +283,7 @@
       },
       wait_key: suspending((resolve) => {
         run.waitingFor = 'key';
+        run.pollingSince = null;
         const rest = later(() => {
           if (audio && audio.state === 'running') {
             audioResting = true;
@@ -285,6 +293,8 @@
         run.wake = () => { clearTimeout(rest); resolve(); };
       }),
       sleep: suspending((resolve, milliseconds) => {
+        run.waitingFor = 'sleep';
+        run.pollingSince = null;
         if (schedule) schedule.advance(milliseconds);
         // A delay began when the program began to wait, showing its picture included; delays
         // one after another keep one time line, each starting where the last ended.
@@ -295,17 +305,32 @@
         run.lastSleepEnd = deadline;
         const check = () => {
           const left = deadline - performance.now();
-          if (left > 0) later(check, left); else resolve();
+          if (left > 0) {
+            later(check, left);
+          } else {
+            if (overshoots.length < 1000) overshoots.push(-left);
+            resolve();
+          }
         };
         check();
       }),
       poll_keys: suspending((resolve, milliseconds) => {
         run.waitingFor = 'poll';
+        // Key tests that go on finding none, with nothing sounding, let the audio context rest
+        // as a long key read does; the next key wakes it before the program gets the key.
+        const now = performance.now();
+        if (run.pollingSince === null) run.pollingSince = now;
+        if (now - run.pollingSince > IDLE_SUSPEND_MS && audio && audio.state === 'running' &&
+            !(schedule && schedule.oscillator)) {
+          audioResting = true;
+          audio.suspend();
+        }
         const id = later(() => { run.wake = null; resolve(); }, milliseconds);
         run.wake = () => { clearTimeout(id); resolve(); };
       }),
       tone: (hertz) => {
         run.waitBegan = null;
+        run.pollingSince = null;
         if (schedule) schedule.tone(hertz);
       },
       finish: (status) => { run.status = status; },
@@ -378,6 +403,7 @@
     view().setInt32(run.area + 4, run.area + run.exports.asyncify_area_size(), true);
     program = run;
     state = 'running';
+    if (!marks.instantiated) marks.instantiated = performance.now();
     drive(run);
   }
 
@@ -392,9 +418,14 @@
         run.pending = null;
         await pending;
         run.wake = null;
+        const ended = run.waitingFor, byKey = run.woken;
         run.waitingFor = null;
+        run.woken = false;
         run.waitBegan = null;
-        if (audioResting) {
+        if (byKey) run.pollingSince = null;
+        // Resting sound wakes for a key (or a wait that is not a key test), before the program
+        // goes on: the tone that may follow must not be clipped.
+        if (audioResting && (byKey || ended !== 'poll')) {
           audioResting = false;
           await audio.resume();
         }
@@ -423,6 +454,7 @@
     if (run.wake) {
       const wake = run.wake;
       run.wake = null;
+      run.woken = true;
       wake();
     }
     return true;
@@ -432,6 +464,7 @@
 
   async function begin() {
     if (state !== 'start') return;
+    marks.start = performance.now();
     state = 'starting';
     $('start').hidden = true;
     try {
@@ -439,6 +472,7 @@
       schedule = new ToneSchedule(audio);
       schedule.setLevel(soundLevel());
       await audio.resume();
+      marks.audio = performance.now();
     } catch (e) {
       console.error('no sound:', e);
       schedule = null;
@@ -568,6 +602,8 @@
     get audioState() { return audio ? audio.state : 'none'; },
     get waiting() { return program ? program.waitingFor : null; },
     ended: undefined,
+    overshoots,
+    marks,
   };
 
   showSettings();

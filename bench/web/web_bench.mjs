@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: MIT
+// make bench's browser figures: the game's page against a bare page with a 640x480 canvas
+// (bench/web/bare.html), side by side in the same run, each in a fresh headless Chromium:
+// navigation to the start screen, start key to the first picture, script and processor time
+// while the program waits, how late delays end, and the page's size. Figures are min / median
+// / max; nothing passes or fails on an absolute time.
+//   node web_bench.mjs --site DIR [--runs N] [--seconds S]
+import { copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { Browser, press, serve } from '../../tests/web/browser.mjs';
+
+const options = { runs: '5', seconds: '5' };
+for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].slice(2)] = process.argv[i + 1];
+const runs = Number(options.runs), seconds = Number(options.seconds);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const median = (v) => { const s = [...v].sort((a, b) => a - b); return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2; };
+const spread = (v, unit = ' ms', digits = 1) => v.length
+  ? `min ${Math.min(...v).toFixed(digits)}${unit}  median ${median(v).toFixed(digits)}${unit}  max ${Math.max(...v).toFixed(digits)}${unit}  (${v.length} samples)`
+  : 'no samples';
+
+// The site and the bare page, served together.
+const work = mkdtempSync(join(tmpdir(), 'boltramixen-web-bench-'));
+for (const f of readdirSync(options.site)) copyFileSync(join(options.site, f), join(work, f));
+copyFileSync(new URL('bare.html', import.meta.url), join(work, 'bare.html'));
+const site = await serve(work);
+
+// Processor time of the browser's whole process group (browser, renderer, GPU, audio), in ms.
+function groupCpuMs(browser) {
+  const tick = 100;  // USER_HZ on Linux
+  let total = 0;
+  for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'latin1');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (Number(fields[2]) !== browser.process.pid) continue;  // process group
+      total += (Number(fields[11]) + Number(fields[12])) * 1000 / tick;
+    } catch (e) { /* gone */ }
+  }
+  return total;
+}
+async function scriptMs(browser) {
+  const { metrics } = await browser.send('Performance.getMetrics');
+  return metrics.find((m) => m.name === 'ScriptDuration').value * 1000;
+}
+async function waiting(browser) {
+  const script0 = await scriptMs(browser), cpu0 = groupCpuMs(browser), t0 = Date.now();
+  await sleep(seconds * 1000);
+  const wall = Date.now() - t0;
+  return { script: (await scriptMs(browser)) - script0, cpu: (groupCpuMs(browser) - cpu0) / wall * 100 };
+}
+
+async function visit(page, object) {
+  const browser = await Browser.launch({ width: 800, height: 640 });
+  try {
+    await browser.send('Performance.enable');
+    await browser.send('Page.navigate', { url: site.url + page });
+    await browser.until(`window.${object} !== undefined`, page);
+    await sleep(500);  // the fresh browser's own start-up out of the way, for both pages
+    const paint = await browser.evaluate("(performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime || null");
+    await press(browser, ' ');
+    await browser.until(`${object}.marks.firstPicture !== undefined`, `${page}: the first picture`);
+    const marks = await browser.evaluate(`${object}.marks`);
+    const r = { paint, first: marks.firstPicture - marks.start, audio: marks.audio - marks.start };
+    await sleep(2500);  // start-up work done, the audio context at rest after its first wait
+    if (object === 'boltramixen') {
+      await browser.until("boltramixen.waiting === 'key'", 'the menu');
+      r.read = await waiting(browser);
+      await press(browser, '2');
+      await browser.until("boltramixen.waiting === 'key'", 'the card game');
+      await press(browser, '1');
+      await browser.until("boltramixen.waiting === 'poll'", 'the key tests');
+      await sleep(2500);  // past the first seconds, after which the sound rests
+      r.tests = await waiting(browser);
+      r.overshoots = await browser.evaluate('boltramixen.overshoots');
+    } else {
+      r.read = await waiting(browser);
+    }
+    return r;
+  } finally {
+    await browser.close();
+  }
+}
+
+const game = [], bare = [];
+for (let i = 0; i < runs; ++i) {
+  bare.push(await visit('bare.html', 'floor'));
+  game.push(await visit('index.html', 'boltramixen'));
+}
+const pick = (list, f) => list.map(f).filter((v) => v !== null && v !== undefined);
+console.log('browser: headless Chromium, each visit in a fresh browser');
+console.log(`  navigation to the start screen (first paint): game ${spread(pick(game, (r) => r.paint))}`);
+console.log(`                                                bare ${spread(pick(bare, (r) => r.paint))}`);
+const gameFirst = pick(game, (r) => r.first), bareFirst = pick(bare, (r) => r.first);
+console.log(`  start key to the first picture shown:         game ${spread(gameFirst)}`);
+console.log(`                                                bare ${spread(bareFirst)}`);
+console.log(`    of which starting the sound: game ${spread(pick(game, (r) => r.audio))}`);
+console.log(`                                 bare ${spread(pick(bare, (r) => r.audio))}`);
+console.log(`    then to the picture: game ${spread(pick(game, (r) => r.first - r.audio))}`);
+console.log(`                         bare ${spread(pick(bare, (r) => r.first - r.audio))}`);
+console.log(`    ratio of medians ${(median(gameFirst) / median(bareFirst)).toFixed(2)} (target at most 1.15)`);
+console.log(`  waiting ${seconds} s in a key read: script ${spread(pick(game, (r) => r.read.script))}`);
+console.log(`                          processor ${spread(pick(game, (r) => r.read.cpu), ' % of a core', 2)}`);
+console.log(`    bare page idle:       processor ${spread(pick(bare, (r) => r.read.cpu), ' % of a core', 2)}`);
+console.log(`  the card game's key tests (from 2.5 s on): script ${spread(pick(game, (r) => r.tests.script))}`);
+console.log(`                          processor ${spread(pick(game, (r) => r.tests.cpu), ' % of a core', 2)} (target under 2 %)`);
+console.log(`  delays ending late: ${spread(game.flatMap((r) => r.overshoots), ' ms', 2)}`);
+let raw = 0, gz = 0;
+for (const f of readdirSync(options.site)) {
+  const data = readFileSync(join(options.site, f));
+  raw += statSync(join(options.site, f)).size;
+  gz += gzipSync(data, { level: 9 }).length;
+}
+console.log(`  the page's files: ${(raw / 1024).toFixed(1)} KiB, ${(gz / 1024).toFixed(1)} KiB gzip-compressed (target at most 60 KB gzip)`);
+site.close();
+rmSync(work, { recursive: true, force: true });
+process.exit(0);
