@@ -184,6 +184,22 @@ TEST(replay_cli, a_session_plays_its_keys_and_random_values_to_its_recorded_end)
         << other.err;
 }
 
+TEST(replay_cli, a_session_recorded_in_the_real_window_plays_back) {
+    // tests/sessions/defusal.txt: difficulty 1 typed ahead during the main menu's echo; 580
+    // (68 modulo 256) too high; then Ctrl-D, Ctrl-F and Backspace make 58 of it, the code; "2"
+    // at the question and "3" in the main menu.
+    const scratch_directory dir(scratch_dir());
+    auto run = replay({"--session", std::string(SOURCE_DIR) + "/tests/sessions/defusal.txt",
+                       "--trace", dir.path + "/trace"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string trace = slurp(dir.path + "/trace");
+    for (const char* line : {"\n2500 random 88 57\n", "\n2500 read_number_line 580\n",
+                             "\"Kisebbet!\"\n", "\n2800 read_number_line 58\n",
+                             "\n3300 outtextxy 220 120 \"1150\"\n", "\n5300 end_program 0\n"})
+        EXPECT_NE(trace.find(line), std::string::npos) << line;
+}
+
 TEST(replay_cli, a_malformed_session_names_its_file_and_line_with_status_2) {
     const scratch_directory dir(scratch_dir());
     const std::string file = dir.path + "/session.txt";

@@ -108,6 +108,25 @@ TEST(shell, idle_holds_the_next_key_until_the_program_has_taken_the_ones_before)
     EXPECT_EQ(held.times.back(), 1500u);  // after the echo's second
 }
 
+TEST(shell, digits_taken_before_an_idle_ctrl_break_keep_their_echo) {
+    // Ctrl-Break throws away the keys typed ahead: typed at once with the digits, it takes them
+    // too and only "^C" is echoed; after {idle}, the digits were read, echoed, and stay.
+    auto lit = [](const replay_run& run) {
+        image frame = load_png(run.frame);
+        int ink = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 48; ++x) ink += frame.at(x, y) != frame.at(0, 479);
+        return ink;
+    };
+    auto at_once = run_replay("11{wait 3000}77{Break}", "16", true);
+    auto held = run_replay("11{wait 3000}77{idle}{Break}", "16", true);
+    EXPECT_EQ(at_once.status, 255);
+    EXPECT_EQ(held.status, 255);
+    EXPECT_EQ(at_once.trace, held.trace);
+    EXPECT_GT(lit(at_once), 0);
+    EXPECT_GT(lit(held), lit(at_once) + 10);
+}
+
 TEST(replay, rejects_malformed_arguments_with_status_2) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"{Foo}"},
                                                  {"{"},

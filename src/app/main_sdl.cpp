@@ -7,6 +7,7 @@
 #include "platform/options.hpp"
 #include "platform/runtime.hpp"
 #include "platform/sdl_backend.hpp"
+#include "platform/session_file.hpp"
 #include "shell/shell.hpp"
 #ifdef _WIN32
 #include "app/windows_messages.hpp"
@@ -24,6 +25,18 @@ int main(int argc, char** argv) {
     if (int status = platform::parse_options(argc, argv, game_options, stdout, stderr); status >= 0)
         return status;
     platform::run_options options;
+    // --record: the session goes to its file as it happens. One that cannot be made ends the
+    // program before the window opens.
+    static platform::session_writer session;
+    if (!game_options.record_path.empty()) {
+        std::string error;
+        if (!session.open(game_options.record_path, "boltramixen " BOLTRAMIXEN_VERSION, error)) {
+            std::fprintf(stderr, "boltramixen: cannot write %s: %s\n",
+                         game_options.record_path.c_str(), error.c_str());
+            return platform::command_line_status;
+        }
+        options.recorder = &session;
+    }
     // BOLTRAMIXEN_TRACE names a file for the trace of every platform call; unset, no file.
     if (auto path = platform::environment("BOLTRAMIXEN_TRACE"); path && !path->empty()) {
         options.trace = platform::open_file(*path, "wb");

@@ -5,17 +5,22 @@
 namespace platform {
 
 bool keyboard_buffer::push_back(int key) {
+    const bool was_empty = empty();
+    auto entered = [&] {
+        if (on_enter_) on_enter_(key, was_empty);
+        return true;
+    };
     if (key == break_key) {
         entries_.clear();
         scan_code_ = no_byte;
         joining_ = dropping_second_ = false;
         entries_.push_back({break_key, no_byte});
-        return true;
+        return entered();
     }
     if (joining_) {
         joining_ = false;
         entries_.back().second = key;
-        return true;
+        return entered();
     }
     if (dropping_second_) {
         dropping_second_ = false;
@@ -27,7 +32,7 @@ bool keyboard_buffer::push_back(int key) {
     }
     entries_.push_back({key, no_byte});
     joining_ = key == 0;
-    return true;
+    return entered();
 }
 
 void keyboard_buffer::feed(int key) {

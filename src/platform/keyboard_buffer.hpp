@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 namespace platform {
 
@@ -34,6 +35,12 @@ class keyboard_buffer {
     size_t entries() const { return entries_.size(); }
     size_t held() const { return held_.size(); }
 
+    // Told of every key that enters the buffer (a dropped one does not), with whether the
+    // buffer was empty before it: a recorded session takes its keys from here.
+    void on_enter(std::function<void(int key, bool was_empty)> listener) {
+        on_enter_ = std::move(listener);
+    }
+
   private:
     struct entry {
         int first;
@@ -42,6 +49,7 @@ class keyboard_buffer {
     static constexpr int no_byte = -2;
     void fill_from_held();
 
+    std::function<void(int key, bool was_empty)> on_enter_;
     std::deque<entry> entries_;
     std::deque<int> held_;
     int scan_code_ = no_byte;       // read next: the second byte of an extended key just taken

@@ -19,7 +19,15 @@ namespace {
 constexpr const char* program = "boltramixen";
 
 // Values of the options that have no short form.
-enum : int { opt_version = 256, opt_scale, opt_volume, opt_mute, opt_config, opt_hold_message };
+enum : int {
+    opt_version = 256,
+    opt_scale,
+    opt_volume,
+    opt_mute,
+    opt_config,
+    opt_hold_message,
+    opt_record
+};
 
 struct option_spec {
     const char* name;
@@ -42,6 +50,8 @@ constexpr option_spec option_table[] = {
     {"config", opt_config, required_argument, "FILE", "read and remember settings in FILE"},
     {"hold-message", opt_hold_message, no_argument, nullptr,
      "keep an error or Ctrl-Break message up until a key"},
+    {"record", opt_record, required_argument, "FILE",
+     "write the keys and random numbers to FILE (for a bug report)"},
 };
 
 const option_spec* find_spec(int value) {
@@ -150,6 +160,10 @@ int parse_options(int argc, char** argv, game_options& options, std::FILE* out, 
                 break;
             case opt_hold_message:
                 options.hold_message = true;
+                break;
+            case opt_record:
+                if (!*optarg) return refuse(err, "option '--record' needs a file name");
+                options.record_path = optarg;
                 break;
             case ':': {
                 const option_spec* missing = find_spec(optopt);

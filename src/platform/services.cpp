@@ -172,6 +172,11 @@ void start(backend& host, run_options options) {
     s.forced_random_fits = std::move(options.forced_random_fits);
     s.at_end = std::move(options.at_end);
     s.recorder = options.recorder;
+    if (s.recorder) {
+        s.keys.on_enter([](int key, bool was_empty) { record_key(key, was_empty); });
+    } else {
+        s.keys.on_enter(nullptr);
+    }
     s.trace_errno = 0;
     s.program_ms = 0;
     s.waiting = services::wait_kind::none;

@@ -1,0 +1,142 @@
+#!/bin/bash
+# SPDX-License-Identifier: MIT
+# Sessions typed into the real window with --record, then played back by the runner from the
+# session file alone: the runner's trace equals the game's own (apart from the times), its
+# last picture is the one the window showed at the end, and its status is the game's. While
+# the game runs, the file already holds every key so far: played at that moment it stops for
+# want of a key where the game waits, with the picture the window shows.
+#   record_e2e.sh GAME REPLAY
+GAME=$1
+REPLAY=$2
+source "$(dirname "$0")/lib.sh"
+export SDL_AUDIODRIVER=dummy
+menu_line='outtextxy 205 385 "Ird be a megfelelo kodot!"'
+guess_line='outtextxy 200 1 "Talald ki a bomba kodjat!"'
+report_line='outtextxy 220 160 "Akarsz meg jatszani?(1=igen/2=nem)"'
+verdict_line='outtextxy 10 330 "1:Bomber!, 2:Ujrainditas, 3:Kilepes"'
+
+# begin NAME: the game recording to NAME.session, its trace in NAME.trace, its window found.
+begin() {
+    NAME=$1
+    TRACE="$WORK/$NAME.trace"
+    SESSION="$WORK/$NAME.session"
+    env BOLTRAMIXEN_TRACE="$TRACE" "$GAME" --record "$SESSION" >"$WORK/$NAME.out" 2>"$WORK/$NAME.err" &
+    GAME_PID=$!
+    STARTED_PIDS+=("$GAME_PID")
+    wait_line "$TRACE" "$menu_line" 15
+    find_window "$GAME_PID"
+}
+
+# so_far WHAT: the session file as it stands plays to where the game waits now (status 99,
+# out of keys) and shows what the window shows.
+so_far() {
+    local frame="$WORK/$NAME-$1.png"
+    "$REPLAY" --session "$SESSION" --trace "$WORK/$NAME-$1.replay" --frame "$frame" \
+        >/dev/null 2>"$WORK/$NAME-$1.err"
+    local status=$?
+    [ "$status" -eq 99 ] || fail "$NAME $1: the session so far ended with status $status: $(cat "$WORK/$NAME-$1.err")"
+    expect_picture "$frame" "$NAME-$1"
+    LAST_FRAME=$frame
+}
+
+# played WANT: the game ended with status WANT; the whole session plays back to the same
+# trace and status, and to the last picture seen (LAST_FRAME).
+played() {
+    wait_exit "$GAME_PID" 10
+    [ "$STATUS" -eq "$1" ] || fail "$NAME: status $STATUS, want $1: $(cat "$WORK/$NAME.err")"
+    "$REPLAY" --session "$SESSION" --trace "$WORK/$NAME.replay" --frame "$WORK/$NAME.png" \
+        >/dev/null 2>"$WORK/$NAME.replay-err"
+    local status=$?
+    [ "$status" -eq "$1" ] || fail "$NAME: the session plays back to status $status, want $1: $(cat "$WORK/$NAME.replay-err")"
+    same_trace "$TRACE" "$WORK/$NAME.replay"
+    if [ -n "${2:-}" ]; then
+        cmp -s "$WORK/$NAME.png" "$2" || fail "$NAME: the played-back final picture differs from $(basename "$2")"
+    fi
+    [ "$(tail -n1 "$SESSION")" = "end $1 ${3:-end_program}" ] ||
+        fail "$NAME: the session ends with '$(tail -n1 "$SESSION")'"
+    echo "ok: $NAME: $(grep -c '^keys' "$SESSION") key lines and $(grep -c '^random' "$SESSION") random values play back to the same trace and status $1"
+}
+
+# code: the secret code of the defusal now running (its random value plus 1).
+code() {
+    wait_count "$TRACE" "random 88 " "${1:-1}" 10
+    echo $(($(awk '$2 == "random" && $3 == 88 { v = $4 } END { print v }' "$TRACE") + 1))
+}
+
+start_xvfb 1024x768
+
+# (a) A defusal: the difficulty typed ahead during the menu echo's second; a wrong guess (the
+# code with a 0 after it, which is no code modulo 256); then, typed ahead during the hint's
+# tone, that line re-typed with Ctrl-D (all but its last two characters) and Ctrl-F (the
+# rest), its 0 erased: the code. "2" at the question, and "3" in the main menu.
+begin defusal
+press 1
+sleep 0.3
+press 1
+secret=$(code)
+wait_line "$TRACE" "$guess_line" 10
+press_text "${secret}0{Enter}"
+sleep 0.1
+edits=()
+for ((i = 1; i < ${#secret}; i++)); do edits+=(ctrl+d); done
+press "${edits[@]}" ctrl+f BackSpace Return
+wait_line "$TRACE" "$report_line" 15
+so_far report
+press 2
+wait_count "$TRACE" "$menu_line" 3 10
+press 3
+played 0
+# The session reads as a person would write it: the difficulty typed 300 ms into the echo's
+# second, the random value, the two guesses each on a line of its own.
+grep -q "^random 88 $((secret - 1))\$" "$SESSION" || fail "defusal: no line 'random 88 $((secret - 1))'"
+grep -qE '^keys \{wait [0-9]+\}1\{wait (2[5-9][0-9]|[3-9][0-9][0-9])\}1$' "$SESSION" ||
+    fail "defusal: the menu keys are not placed in the echo's second: $(sed -n 3p "$SESSION")"
+grep -qE "^keys (\{wait [0-9]+\})?${secret}0\{Enter\}\$" "$SESSION" ||
+    fail "defusal: no line with the first guess"
+grep -qE '^keys (\{wait [0-9]+\})?\{Ctrl-D\}.*\{Ctrl-F\}(\{wait [0-9]+\})?\{Bksp\}(\{wait [0-9]+\})?\{Enter\}$' "$SESSION" ||
+    fail "defusal: no line with the second guess's edit"
+
+# (b) The card game: card 2, and the key after the verdict ("3") ends the program from the
+# main menu.
+begin cards
+press 2
+wait_line "$TRACE" 'outtextxy 300 210 "3.kartya"' 10
+press 2
+wait_line "$TRACE" "$verdict_line" 10
+so_far verdict
+press 3
+played 0
+
+# (c) The window closed in the line editor with part of a guess typed: the runner stops there
+# as the game did, on {Close}.
+begin closed
+press 1 1
+wait_line "$TRACE" "$guess_line" 10
+press 4 2
+sleep 0.3
+so_far typed
+python3 "$E2E_DIR/wm_close.py" "$WINDOW" || fail "closed: could not send WM_DELETE_WINDOW"
+played 0 "$LAST_FRAME" window_closed
+grep -q '{idle}{Close}$' "$SESSION" || fail "closed: the session does not end in {idle}{Close}"
+
+# (d) A guess that is no number: runtime error 106.
+begin error
+press 1 1
+wait_line "$TRACE" "$guess_line" 10
+press 1 x
+sleep 0.3
+so_far typed
+press Return
+played 106 "$LAST_FRAME"
+
+# (e) Ctrl-Break at the guess line after digits: their echo, then "^C".
+begin break
+press 1 1
+wait_line "$TRACE" "$guess_line" 10
+press 7 7
+sleep 0.3
+press ctrl+Pause
+played 255
+grep -q '{idle}{Break}$' "$SESSION" || fail "break: the session does not end in {idle}{Break}"
+
+echo "record_e2e: all passed"
