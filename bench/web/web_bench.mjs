@@ -112,7 +112,7 @@ for (const f of readdirSync(options.site)) {
   raw += statSync(join(options.site, f)).size;
   gz += gzipSync(data, { level: 9 }).length;
 }
-console.log(`  the page's files: ${(raw / 1024).toFixed(1)} KiB, ${(gz / 1024).toFixed(1)} KiB gzip-compressed (target at most 60 KB gzip)`);
+console.log(`  the page's files: ${(raw / 1000).toFixed(1)} KB, ${(gz / 1000).toFixed(1)} KB gzip-compressed (target at most 60 KB gzip)`);
 site.close();
 rmSync(work, { recursive: true, force: true });
 process.exit(0);
