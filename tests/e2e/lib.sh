@@ -56,7 +56,8 @@ start_xvfb() {
 start_game() {
     local name=$1
     shift
-    env BOLTRAMIXEN_TRACE="$WORK/$name.trace" "$@" "$GAME" >"$WORK/$name.out" 2>"$WORK/$name.err" &
+    GAME_ERR="$WORK/$name.err"
+    env BOLTRAMIXEN_TRACE="$WORK/$name.trace" "$@" "$GAME" >"$WORK/$name.out" 2>"$GAME_ERR" &
     GAME_PID=$!
     STARTED_PIDS+=("$GAME_PID")
 }
@@ -105,7 +106,10 @@ find_window() {
         [ -n "$WINDOW" ] && return 0
         sleep 0.05
     done
-    fail "no window named BOLTRAMIXEN for process $1"
+    local why=""
+    kill -0 "$1" 2>/dev/null || why="; the process has ended: $(tail -n 3 "${GAME_ERR:-/dev/null}")"
+    [ -z "$XVFB_PID" ] || kill -0 "$XVFB_PID" 2>/dev/null || why+="; the X server has ended"
+    fail "no window named BOLTRAMIXEN for process $1$why"
 }
 
 # expect_picture FRAME.png NAME: the window shows the frame (scaled and centred); retries for a
