@@ -26,9 +26,13 @@ APP=$(echo "$WORK"/app/*/)
 APP=${APP%/}
 [ -f "$APP/boltramixen.exe" ] || fail "no boltramixen.exe in $ZIP"
 
-# make_wine_prefix: the scratch prefix. Windows the programs open later go to the display
-# Wine's desktop process found here, so start the X server first when there is one.
+# make_wine_prefix: the scratch prefix and its server. Windows the programs open later go to
+# the display Wine's desktop process found here, so start the X server first when there is one.
 make_wine_prefix() {
+    # One server for the whole test, up until wine_cleanup: no start-up per program, and what
+    # the test sets in the registry's volatile part stays.
+    mkdir -p "$WINEPREFIX"
+    wineserver -p || fail "wineserver did not start"
     wineboot -i >"$WORK/wineboot.log" 2>&1 || fail "wineboot: $(tail -n5 "$WORK/wineboot.log")"
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 ||
         fail "cannot set Wine's X11 driver to unmanaged windows"
