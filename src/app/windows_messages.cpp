@@ -67,8 +67,9 @@ void route_messages_to_console_or_box() {
     wchar_t folder[MAX_PATH];
     if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"bmx", 0, kept_messages))
         return;
-    // Both in append mode: what each writes lands after the other's, in order.
+    // Both in append mode and unbuffered: what each writes lands after the other's, in order.
     if (!output) send(stdout, 1, kept_messages, _O_APPEND);
     if (!error) send(stderr, 2, kept_messages, _O_APPEND);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::atexit(show_kept_messages);
 }
