@@ -83,7 +83,7 @@ TEST(options, help_lists_every_option_on_its_own_line_and_version_names_the_rele
         for (const char* line :
              {"  -h, --help ", "      --version ", "  -f, --fullscreen ", "  -w, --window ",
               "      --scale=MODE ", "      --volume=N ", "      --mute ", "      --config=FILE ",
-              "      --hold-message "}) {
+              "      --hold-message ", "      --record=FILE "}) {
             EXPECT_NE(help.out.find(std::string("\n") + line), std::string::npos) << line;
         }
     }
@@ -110,6 +110,8 @@ TEST(options, a_refused_command_line_names_the_option_and_the_problem_and_ends_w
         {{"--scale"}, "option '--scale' requires an argument"},
         {{"--config"}, "option '--config' requires an argument"},
         {{"--config="}, "option '--config' needs a file name"},
+        {{"--record"}, "option '--record' requires an argument"},
+        {{"--record="}, "option '--record' needs a file name"},
         {{"--mute=yes"}, "option '--mute' doesn't allow an argument"},
         {{"--blurry"}, "unrecognized option '--blurry'"},
         {{"--fullscreen-please"}, "unrecognized option '--fullscreen-please'"},
@@ -146,6 +148,13 @@ TEST(options, the_game_answers_its_command_line_without_a_display) {
     EXPECT_EQ(out, "");
     EXPECT_EQ(err,
               "boltramixen: invalid argument 'blurry' for '--scale' (use fit or integer)\n" + hint);
+    // A session file that cannot be made: one line, status 2, no window.
+    EXPECT_EQ(with({"--record", "/nonexistent/dir/session.txt"}), 2);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(
+        err, "boltramixen: cannot write /nonexistent/dir/session.txt: No such file or directory\n");
+    EXPECT_EQ(with({"--record", "/dev/full"}), 2);
+    EXPECT_EQ(err, "boltramixen: cannot write /dev/full: No space left on device\n");
 }
 
 }  // namespace

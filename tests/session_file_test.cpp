@@ -4,8 +4,10 @@
 #include "platform/session_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "platform/backend.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -175,6 +178,26 @@ TEST(session_file, a_failed_write_stops_the_writer_with_its_reason) {
     writer.key(0, '1', true);
     writer.end(0, "end_program");
     EXPECT_EQ(writer.failure(), "No space left on device");
+
+    // A disk that fills up later: one warning naming the file, and the writer carries on
+    // quietly, so that the game plays on.
+    const scratch_directory dir(scratch_dir());
+    const std::string later = dir.path + "/session.txt";
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit;
+            limit.rlim_cur = limit.rlim_max = 300;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            platform::session_writer w;
+            std::string why;
+            if (!w.open(later, "boltramixen 9.9", why)) std::exit(3);
+            for (int i = 0; i < 500; ++i) w.key(i * 10u, '1', false);
+            w.end(0, "end_program");
+            std::exit(w.failure() == "File too large" ? 0 : 4);
+        },
+        testing::ExitedWithCode(0),
+        "^boltramixen: cannot write " + later + ": File too large; the game goes on unrecorded\n$");
 
     platform::session_writer missing;
     std::string error;

@@ -4,7 +4,9 @@
 # session file alone: the runner's trace equals the game's own (apart from the times), its
 # last picture is the one the window showed at the end, and its status is the game's. While
 # the game runs, the file already holds every key so far: played at that moment it stops for
-# want of a key where the game waits, with the picture the window shows.
+# want of a key where the game waits, with the picture the window shows. Sessions end at the
+# main menu, after the card game's verdict, by a closed window, by the runtime error 106, by
+# Ctrl-Break after digits, and by a crash.
 #   record_e2e.sh GAME REPLAY
 GAME=$1
 REPLAY=$2
@@ -86,11 +88,12 @@ press 2
 wait_count "$TRACE" "$menu_line" 3 10
 press 3
 played 0
-# The session reads as a person would write it: the difficulty typed 300 ms into the echo's
-# second, the random value, the two guesses each on a line of its own.
+# The session reads as a person would write it: the difficulty typed some 300 ms after the
+# first key (placed in the echo's second, or after it on a slow machine), the random value,
+# the two guesses each on a line of its own.
 grep -q "^random 88 $((secret - 1))\$" "$SESSION" || fail "defusal: no line 'random 88 $((secret - 1))'"
-grep -qE '^keys \{wait [0-9]+\}1\{wait (2[5-9][0-9]|[3-9][0-9][0-9])\}1$' "$SESSION" ||
-    fail "defusal: the menu keys are not placed in the echo's second: $(sed -n 3p "$SESSION")"
+grep -qE '^keys \{wait [0-9]+\}1\{wait ([2-9][0-9]{2}|[0-9]{4,})\}1$' "$SESSION" ||
+    fail "defusal: the menu keys are not placed after the echo began: $(sed -n 3p "$SESSION")"
 grep -qE "^keys (\{wait [0-9]+\})?${secret}0\{Enter\}\$" "$SESSION" ||
     fail "defusal: no line with the first guess"
 grep -qE '^keys (\{wait [0-9]+\})?\{Ctrl-D\}.*\{Ctrl-F\}(\{wait [0-9]+\})?\{Bksp\}(\{wait [0-9]+\})?\{Enter\}$' "$SESSION" ||
@@ -113,7 +116,7 @@ begin closed
 press 1 1
 wait_line "$TRACE" "$guess_line" 10
 press 4 2
-sleep 0.3
+wait_line "$SESSION" "42" 10
 so_far typed
 python3 "$E2E_DIR/wm_close.py" "$WINDOW" || fail "closed: could not send WM_DELETE_WINDOW"
 played 0 "$LAST_FRAME" window_closed
@@ -124,7 +127,7 @@ begin error
 press 1 1
 wait_line "$TRACE" "$guess_line" 10
 press 1 x
-sleep 0.3
+wait_line "$SESSION" "1x" 10
 so_far typed
 press Return
 played 106 "$LAST_FRAME"
@@ -134,9 +137,29 @@ begin break
 press 1 1
 wait_line "$TRACE" "$guess_line" 10
 press 7 7
-sleep 0.3
+wait_line "$SESSION" "77" 10
+sleep 0.3  # the digits are read and echoed before Ctrl-Break comes
 press ctrl+Pause
 played 255
 grep -q '{idle}{Break}$' "$SESSION" || fail "break: the session does not end in {idle}{Break}"
+
+# (f) A crash (SIGKILL, which nothing can catch) in the line editor: the session has no end
+# line and plays its keys to the same trace, then stops as out of keys (99).
+begin crash
+press 1 1
+wait_line "$TRACE" "$guess_line" 10
+press 4 2
+wait_line "$SESSION" "42" 10
+kill -KILL "$GAME_PID"
+wait "$GAME_PID" 2>/dev/null
+grep -q '^end ' "$SESSION" && fail "crash: the session has an end line"
+tail -n1 "$SESSION" | grep -qF '42' || fail "crash: the keys typed before the crash are missing"
+"$REPLAY" --session "$SESSION" --trace "$WORK/crash.replay" >/dev/null 2>&1
+status=$?
+[ "$status" -eq 99 ] || fail "crash: the session plays back to status $status, want 99"
+[ "$(tail -n1 "$WORK/crash.replay" | cut -d' ' -f2-)" = out_of_keys ] || fail "crash: no out_of_keys"
+head -n -1 "$WORK/crash.replay" >"$WORK/crash.replay-before"
+same_trace "$TRACE" "$WORK/crash.replay-before"
+echo "ok: crash: the session without its end plays to the same trace, then out of keys"
 
 echo "record_e2e: all passed"
