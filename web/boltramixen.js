@@ -450,6 +450,8 @@
   function keyForProgram(usage, modifiers, letter, codePoint) {
     const run = program;
     if (!run || state !== 'running') return false;
+    // Sound the browser did not let start at the start screen may start at a key.
+    if (audio && audio.state === 'suspended' && !audioResting) audio.resume().catch(() => {});
     if (!run.exports.key_down(usage, modifiers, letter, codePoint)) return false;
     if (run.wake) {
       const wake = run.wake;
@@ -471,7 +473,9 @@
       audio = new AudioContext();
       schedule = new ToneSchedule(audio);
       schedule.setLevel(soundLevel());
-      await audio.resume();
+      // A browser that will not let the sound start (no user gesture it accepts) must not
+      // keep the game from starting: after a second it plays, silent until a later key.
+      await Promise.race([audio.resume(), new Promise((r) => setTimeout(r, 1000))]);
       marks.audio = performance.now();
     } catch (e) {
       console.error('no sound:', e);

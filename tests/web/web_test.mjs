@@ -330,13 +330,24 @@ cases.touch = async (browser, site) => {
   await browser.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
   const s = new Session(browser, 'touch');
   await s.open(site.url + '?trace=1');
-  const fits = await browser.evaluate(`(() => {
+  // The picture and the keypad side by side (sideways) or one above the other (upright), both
+  // inside the window, nothing to scroll.
+  const layout = (upright) => browser.evaluate(`(() => {
     const keypad = document.getElementById('keypad'), screen = document.getElementById('screen');
     const k = keypad.getBoundingClientRect(), c = screen.getBoundingClientRect();
     return { keypad: !keypad.hidden, scroll: document.documentElement.scrollHeight - innerHeight,
-             overlap: c.bottom > k.top + 0.5, inside: k.bottom <= innerHeight + 0.5 && c.top >= 0 };
+             overlap: ${upright} ? c.bottom > k.top + 0.5 : c.right > k.left + 0.5,
+             inside: k.bottom <= innerHeight + 0.5 && k.right <= innerWidth + 0.5 && c.top >= 0 && c.left >= 0 };
   })()`);
-  if (!fits.keypad || fits.scroll > 0 || fits.overlap || !fits.inside) fail(`the phone's layout: ${JSON.stringify(fits)}`);
+  const fits = (r) => r.keypad && r.scroll <= 0 && !r.overlap && r.inside;
+  const upright = await layout(true);
+  if (!fits(upright)) fail(`the phone's layout held upright: ${JSON.stringify(upright)}`);
+  await browser.send('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 3, mobile: true });
+  await browser.until("document.getElementById('keypad').getBoundingClientRect().top === 0", 'the keypad beside the picture', 10);
+  const sideways = await layout(false);
+  if (!fits(sideways)) fail(`the phone's layout held sideways: ${JSON.stringify(sideways)}`);
+  await browser.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
+  await browser.until("document.getElementById('keypad').getBoundingClientRect().top > 0", 'the keypad below the picture', 10);
   const tap = async (key) => {
     const label = { Enter: '28', Esc: '29', Bksp: '2A' }[key];
     const selector = label ? `#keypad [data-usage="${label}"]` : `#keypad [data-text="${key}"]`;
@@ -406,7 +417,12 @@ cases.scale = async (browser, site) => {
     if (size.exact && r.exact) fail(`at ${r.w}x${r.h} ${r.exact} pixels differ from the picture doubled`);
     if (r.middles) fail(`at ${r.w}x${r.h} ${r.middles} blocks' middles differ from the picture`);
   }
-  console.log('ok: the picture doubled exactly at 1280x960 and a sharp fit at 960x720');
+  // The scale chosen is remembered: after a reload the picture is a whole multiple.
+  await browser.evaluate("(() => { const s = document.getElementById('scale'); s.value = 'integer'; s.dispatchEvent(new Event('change')); })()");
+  await s.open(site.url);
+  const kept = await browser.evaluate("[document.getElementById('scale').value, document.getElementById('screen').width]");
+  if (kept[0] !== 'integer' || kept[1] !== 640) fail(`after a reload the scale is ${kept[0]} and the picture ${kept[1]} wide, not integer and 640`);
+  console.log('ok: the picture doubled exactly at 1280x960, a sharp fit at 960x720, whole multiples remembered');
 };
 
 // ---- running one case ----
