@@ -241,12 +241,12 @@
   let program = null;  // the running instance's state, null when none runs
   const overshoots = [];  // how late each delay ended, in ms, for the benchmark
   const marks = {};       // performance.now() of the start, sound running, the first picture
-  let state = 'start'; // 'start', 'running', 'ended'
+  let state = 'start';  // 'start', 'starting', 'running', 'ended'
 
   function startProgram(module) {
     const run = {
       exports: null, memory: null, area: 0, pending: null, rewinding: false,
-      wake: null, waitingFor: null, timers: [], output: '', traceText: '', status: null,
+      wake: null, waitingFor: null, timers: new Set(), output: '', traceText: '', status: null,
       startedAt: performance.now(), lastSleepEnd: -Infinity, waitBegan: null,
       pollingSince: null, woken: false,
     };
@@ -272,7 +272,13 @@
       view().setInt32(run.area, run.area + 8, true);
       run.exports.asyncify_start_unwind(run.area);
     };
-    const later = (fn, ms) => { const id = setTimeout(fn, ms); run.timers.push(id); return id; };
+    // Timers of this run, so that its end stops them all.
+    const later = (fn, ms) => {
+      const id = setTimeout(() => { run.timers.delete(id); fn(); }, ms);
+      run.timers.add(id);
+      return id;
+    };
+    const cancel = (id) => { clearTimeout(id); run.timers.delete(id); };
 
     const host = {
       now_ms: () => Math.floor(performance.now() - run.startedAt),
@@ -290,7 +296,7 @@
             audio.suspend();
           }
         }, IDLE_SUSPEND_MS);
-        run.wake = () => { clearTimeout(rest); resolve(); };
+        run.wake = () => { cancel(rest); resolve(); };
       }),
       sleep: suspending((resolve, milliseconds) => {
         run.waitingFor = 'sleep';
@@ -326,7 +332,7 @@
           audio.suspend();
         }
         const id = later(() => { run.wake = null; resolve(); }, milliseconds);
-        run.wake = () => { clearTimeout(id); resolve(); };
+        run.wake = () => { cancel(id); resolve(); };
       }),
       tone: (hertz) => {
         run.waitBegan = null;
