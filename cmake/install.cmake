@@ -15,9 +15,11 @@ install(FILES ${CMAKE_SOURCE_DIR}/data/${app_id}.desktop
 install(FILES ${CMAKE_SOURCE_DIR}/data/${app_id}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# The icons are the replay's picture of the main menu, cropped and scaled; they follow every
-# change of the title screen.
-set(icon_sizes 32 48 64 128 256)
+# The icons are the replay's picture of the main menu, cropped to the fan and the frame,
+# transparent around them, and scaled; they follow every change of the title screen. The
+# window's own icon (src/platform/icon_data.cpp) is the same drawing at 48 pixels, committed
+# with its generator; a test fails when it no longer matches.
+set(icon_sizes 16 32 48 64 128 256)
 set(icon_dir ${CMAKE_BINARY_DIR}/icons)
 set(icon_files)
 foreach(size ${icon_sizes})

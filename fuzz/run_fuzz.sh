@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Runs one fuzzer (line_editor, key_script or session_file) over its committed seeds and dictionary.
+# Runs one fuzzer (line_editor, key_script, session_file or settings) over its committed seeds
+# and dictionary.
 #   run_fuzz.sh NAME BINARY WORK_DIR fresh|keep [libFuzzer options...]
 # New inputs go to WORK_DIR/corpus and crashing ones to WORK_DIR/crashes; the seeds in
 # corpus/NAME beside this script are only read. "fresh" starts from the seeds alone, so a fixed

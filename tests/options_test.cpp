@@ -158,3 +158,39 @@ TEST(options, the_game_answers_its_command_line_without_a_display) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string file_text(const std::string& path) {
+    std::string text;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        for (int c; (c = std::fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
+        std::fclose(f);
+    }
+    return text;
+}
+
+// --help, the manual page and the README tell the same story: each option --help lists is
+// described in the other two.
+TEST(options, the_manual_page_and_the_readme_describe_every_option_of_help) {
+    auto help = parse({"--help"});
+    const std::string man = file_text(std::string(SOURCE_DIR) + "/man/boltramixen.6");
+    const std::string readme = file_text(std::string(SOURCE_DIR) + "/README.md");
+    ASSERT_FALSE(man.empty());
+    ASSERT_FALSE(readme.empty());
+    size_t options = 0;
+    for (size_t at = help.out.find("\n  "); at != std::string::npos;
+         at = help.out.find("\n  ", at + 1)) {
+        const size_t dashes = help.out.find("--", at);
+        const size_t end = help.out.find_first_of(" =\n", dashes);
+        const std::string name = help.out.substr(dashes + 2, end - dashes - 2);
+        std::string man_name = "\\-\\-";
+        for (char c : name) man_name += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(man.find(man_name), std::string::npos) << "--" << name << " not in the manual";
+        EXPECT_NE(readme.find("`--" + name), std::string::npos) << "--" << name << " not in README";
+        ++options;
+    }
+    EXPECT_GE(options, 9u);
+}
+
+}  // namespace

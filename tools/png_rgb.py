@@ -57,8 +57,10 @@ def read_png(path):
 
 
 def write_png(path, rows):
-    """Writes rows of (r, g, b) as an 8-bit RGB PNG, byte for byte the same for the same rows."""
+    """Writes rows of (r, g, b) as an 8-bit RGB PNG, or of (r, g, b, a) as RGBA, byte for byte
+    the same for the same rows."""
     height, width = len(rows), len(rows[0])
+    colour = 6 if len(rows[0][0]) == 4 else 2
     raw = b"".join(b"\x00" + bytes(c for pixel in row for c in pixel) for row in rows)
 
     def chunk(kind, body):
@@ -67,6 +69,6 @@ def write_png(path, rows):
 
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour, 0, 0, 0)))
         f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
         f.write(chunk(b"IEND", b""))

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: MIT
-// boltramixen: the game in a real window, with its command line.
+// boltramixen: the game in a real window, with its command line and remembered settings.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
 
 #include "platform/file_names.hpp"
 #include "platform/options.hpp"
 #include "platform/runtime.hpp"
 #include "platform/sdl_backend.hpp"
 #include "platform/session_file.hpp"
+#include "platform/settings.hpp"
 #include "shell/shell.hpp"
 #ifdef _WIN32
 #include "app/windows_messages.hpp"
@@ -24,6 +29,7 @@ int main(int argc, char** argv) {
     platform::game_options game_options;
     if (int status = platform::parse_options(argc, argv, game_options, stdout, stderr); status >= 0)
         return status;
+
     platform::run_options options;
     // --record: the session goes to its file as it happens. One that cannot be made ends the
     // program before the window opens.
@@ -37,13 +43,39 @@ int main(int argc, char** argv) {
         }
         options.recorder = &session;
     }
-    // BOLTRAMIXEN_TRACE names a file for the trace of every platform call; unset, no file.
+    // What the settings file remembers, then what this run's options say instead; choices
+    // made while playing go back to the file, the options do not.
+    static platform::settings_values remembered;
+    static platform::settings_file settings(platform::settings_path(game_options.config_path),
+                                            remembered, stderr);
+    platform::sdl_host_options host_options;
+    host_options.window = {game_options.fullscreen.value_or(remembered.fullscreen),
+                           remembered.window_width, remembered.window_height,
+                           game_options.scale.value_or(remembered.scale)};
+    host_options.volume = game_options.volume.value_or(remembered.volume);
+    host_options.mute = game_options.mute || remembered.mute;
+    host_options.hold_message = game_options.hold_message;
+    host_options.remember = [](bool fullscreen, int width, int height) {
+        remembered.fullscreen = fullscreen;
+        remembered.window_width = width;
+        remembered.window_height = height;
+        settings.save(remembered);
+    };
+
+    // BOLTRAMIXEN_TRACE names a file for the trace of every platform call; unset, no file. A
+    // trace that cannot be written is one warning: the game plays without it.
     if (auto path = platform::environment("BOLTRAMIXEN_TRACE"); path && !path->empty()) {
-        options.trace = platform::open_file(*path, "wb");
+        static const std::string trace_path = *path;
+        options.trace = platform::open_file(trace_path, "wb");
         if (!options.trace)
-            std::fprintf(stderr, "boltramixen: cannot write trace %s\n", path->c_str());
+            std::fprintf(stderr, "boltramixen: cannot write the trace to %s: %s\n",
+                         trace_path.c_str(), std::strerror(errno));
+        options.trace_failed = [](int error) {
+            std::fprintf(stderr, "boltramixen: cannot write the trace to %s: %s\n",
+                         trace_path.c_str(), std::strerror(error));
+        };
     }
-    static std::unique_ptr<platform::backend> host = platform::make_sdl_backend();
+    static std::unique_ptr<platform::backend> host = platform::make_sdl_backend(host_options);
     platform::start(*host, options);
     main_loop();
 }

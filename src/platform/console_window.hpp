@@ -18,6 +18,10 @@ class console_window {
     explicit console_window(surface& picture) : picture_(picture) {}
 
     void home() { column_ = row_ = 0; }
+    void place(int column, int row) {
+        column_ = column;
+        row_ = row;
+    }
     void clear();  // blank every cell, cursor home
     void put(uint8_t character);
     void erase_last();  // cursor back one cell, that cell blanked

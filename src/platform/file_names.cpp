@@ -3,12 +3,19 @@
 // C library elsewhere.
 #include "file_names.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #ifdef _WIN32
 #include <windows.h>  // first: shellapi.h builds on it
 #endif
 #ifdef _WIN32
+#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
@@ -47,6 +54,35 @@ bool remove_file(const std::string& name) {
     return _wremove(wide(name).c_str()) == 0;
 }
 
+bool is_folder(const std::string& name) {
+    struct _stat64 st {};
+    return !name.empty() && _wstat64(wide(name).c_str(), &st) == 0 && (st.st_mode & _S_IFDIR);
+}
+
+bool file_exists(const std::string& name) {
+    struct _stat64 st {};
+    return _wstat64(wide(name).c_str(), &st) == 0;
+}
+
+bool replace_file(const std::string& from, const std::string& to) {
+    if (MoveFileExW(wide(from).c_str(), wide(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    errno = EACCES;
+    return false;
+}
+
+bool sync_file(std::FILE* file) {
+    return _commit(_fileno(file)) == 0;
+}
+
+void make_folders(const std::string& name) {
+    for (size_t at = 0; at != std::string::npos;) {
+        at = name.find_first_of("/\\", at + 1);
+        _wmkdir(wide(name.substr(0, at)).c_str());
+    }
+}
+
 std::optional<std::string> environment(const char* name) {
     const wchar_t* value = _wgetenv(wide(name).c_str());
     if (!value) return std::nullopt;
@@ -79,6 +115,31 @@ std::FILE* open_file(const std::string& name, const char* mode) {
 
 bool remove_file(const std::string& name) {
     return std::remove(name.c_str()) == 0;
+}
+
+bool is_folder(const std::string& name) {
+    struct stat st {};
+    return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool file_exists(const std::string& name) {
+    struct stat st {};
+    return ::lstat(name.c_str(), &st) == 0;
+}
+
+bool replace_file(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool sync_file(std::FILE* file) {
+    return ::fsync(fileno(file)) == 0;
+}
+
+void make_folders(const std::string& name) {
+    for (size_t at = 0; at != std::string::npos;) {
+        at = name.find('/', at + 1);
+        ::mkdir(name.substr(0, at).c_str(), 0755);
+    }
 }
 
 std::optional<std::string> environment(const char* name) {

@@ -17,6 +17,16 @@ std::FILE* open_file(const std::string& name, const char* mode);
 // std::remove for a UTF-8 name.
 bool remove_file(const std::string& name);
 
+// Whether a folder, or anything, is at name.
+bool is_folder(const std::string& name);
+bool file_exists(const std::string& name);
+// Makes the folder and the folders above it that are missing.
+void make_folders(const std::string& name);
+// Renames from over to, replacing it in one step; errno says why not.
+bool replace_file(const std::string& from, const std::string& to);
+// Writes a file's buffered data through to the disk.
+bool sync_file(std::FILE* file);
+
 // The value of an environment variable, in UTF-8; nothing when it is unset.
 std::optional<std::string> environment(const char* name);
 

@@ -39,11 +39,22 @@ struct run_options {
     // The last step before the process ends, after the host has finished and the trace is
     // flushed: given the program's status, returns the status the process ends with.
     std::function<int(int status)> at_end = nullptr;
+    // Called once when a trace line cannot be written (errno's value given); the trace is then
+    // closed and the program goes on without it. Unset, the core keeps writing.
+    std::function<void(int error)> trace_failed = nullptr;
 };
 constexpr int forced_random_misfit_status = 2;
 
 // Binds the services of graphics.hpp and console.hpp to a backend. Call once, before the game.
 void start(backend& host, run_options options);
+
+// A trace line of the host's own (a screenshot), at the present time.
+void trace_host_event(std::string_view line);
+
+// What the PC's screen showed once the program had ended with status: the last picture, with
+// the runtime error's line where the console cursor stood for 106 ("^C" is on it already after
+// Ctrl-Break). For hosts that keep the end in view; the program's own picture is not changed.
+surface end_screen(int status);
 
 // The one way the program ends: writes the trace line of the event (when it is not a platform
 // call, such as window_closed), lets the host finish, closes the trace, exits with status.

@@ -6,8 +6,14 @@
 
 #include <cinttypes>
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
 
 #include "clock.hpp"
+#include "png_file.hpp"
+#include "runtime.hpp"
+#include "screenshot.hpp"
 #include "sdl_events.hpp"
 #include "sdl_sound.hpp"
 #include "sdl_video.hpp"
@@ -18,23 +24,28 @@ namespace {
 
 class sdl_backend : public backend {
   public:
-    sdl_backend() : start_ns_(monotonic_ns()) {}
+    explicit sdl_backend(sdl_host_options options)
+        : options_(std::move(options)), start_ns_(monotonic_ns()) {
+        sound_.set_volume(options_.volume);
+        if (options_.mute) sound_.disable();
+    }
     ~sdl_backend() override { shut_down(); }
 
     uint32_t now_ms() override {
         return static_cast<uint32_t>((monotonic_ns() - start_ns_) / 1'000'000);
     }
 
-    bool open_display() override { return video_.open(); }
+    bool open_display() override { return video_.open(options_.window); }
 
     void present(const surface& picture) override {
         present_began_ns_ = monotonic_ns();
         just_presented_ = true;
+        shown_ = &picture;
         video_.show(picture);
         timing_.note("present %" PRId64, monotonic_ns());
         // The sound device opens once the first picture is up, so that start-up shows it
         // soonest; tones asked for before wait in the generator and keep their timing.
-        if (!sound_opened_) {
+        if (!sound_opened_ && !options_.mute) {
             sound_opened_ = true;
             sound_.open();
         }
@@ -45,8 +56,14 @@ class sdl_backend : public backend {
         if (pump(keys)) return wait_end::window_closed;
         while (keys.empty()) {
             SDL_Event event;
-            if (SDL_WaitEvent(&event)) {
+            // While a resize settles, the wait wakes to remember it.
+            const int got = resize_settles_ns_ == 0
+                                ? SDL_WaitEvent(&event)
+                                : SDL_WaitEventTimeout(&event, settle_left_ms());
+            if (got) {
                 if (handle(event, keys) || pump(keys)) return wait_end::window_closed;
+            } else if (resize_settles_ns_ != 0) {
+                if (pump(keys)) return wait_end::window_closed;
             } else {
                 SDL_Delay(10);  // the event queue failed; do not spin on it
             }
@@ -95,9 +112,61 @@ class sdl_backend : public backend {
         timing_.note("tone %u %" PRId64, unsigned{hertz}, monotonic_ns());
     }
 
-    void finish(int, const surface&) override { shut_down(); }
+    void finish(int status, const surface&) override {
+        if (options_.hold_message && (status == 106 || status == 255) && video_.is_open()) {
+            sound_.set(0);
+            sound_.close();
+            hold_end(status);
+        }
+        shut_down();
+    }
 
   private:
+    // The end as the PC's screen showed it once the program had ended, until a key is pressed
+    // or the window is closed; the window's title says so.
+    void hold_end(int status) {
+        const surface screen = end_screen(status);
+        video_.show(screen);
+        video_.set_title(status == 106 ? "BOLTRAMIXEN: runtime error 106 - press a key to close"
+                                       : "BOLTRAMIXEN: Ctrl-Break - press a key to close");
+        SDL_Event event;
+        while (SDL_WaitEvent(&event)) {
+            if (event.type == SDL_QUIT) break;
+            if (event.type == SDL_KEYDOWN && !event.key.repeat) break;
+            if (event.type == SDL_WINDOWEVENT) {
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) break;
+                video_.picture_lost();
+                video_.redraw_if_due();
+            }
+        }
+        video_.close();  // before the copy it shows goes
+    }
+
+    int settle_left_ms() const {
+        const int64_t left = (resize_settles_ns_ - monotonic_ns()) / 1'000'000;
+        return static_cast<int>(std::max<int64_t>(1, left + 1));
+    }
+
+    // The window as the player left it, for the next start.
+    void remember() {
+        resize_settles_ns_ = 0;
+        int width = 0, height = 0;
+        video_.remembered_size(width, height);
+        if (options_.remember) options_.remember(video_.full_screen(), width, height);
+    }
+
+    // Print Screen: the program's picture as a PNG in the pictures folder.
+    void screenshot() {
+        if (!shown_) return;
+        const std::string path = screenshot_path(pictures_folder(), std::time(nullptr));
+        if (write_png(path, *shown_)) {
+            std::fprintf(stderr, "boltramixen: screenshot saved to %s\n", path.c_str());
+            trace_host_event("screenshot " + path);
+        } else {
+            std::fprintf(stderr, "boltramixen: cannot write the screenshot %s\n", path.c_str());
+        }
+    }
+
     void shut_down() {
         if (shut_down_) return;
         shut_down_ = true;
@@ -115,11 +184,16 @@ class sdl_backend : public backend {
             if (handle(event, keys)) return true;
         }
         video_.redraw_if_due();
+        if (resize_settles_ns_ != 0 && monotonic_ns() >= resize_settles_ns_) remember();
         return false;
     }
 
     // One event; true when it closed the window.
     bool handle(const SDL_Event& event, key_queue& keys) {
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+            !video_.full_screen()) {
+            resize_settles_ns_ = monotonic_ns() + settle_ns;
+        }
         switch (events_.handle(event, keys)) {
             case sdl_event_meaning::window_closed:
                 return true;
@@ -129,6 +203,10 @@ class sdl_backend : public backend {
             case sdl_event_meaning::full_screen:
                 timing_.note("key %" PRId64, monotonic_ns());
                 video_.toggle_full_screen();
+                remember();
+                break;
+            case sdl_event_meaning::screenshot:
+                screenshot();
                 break;
             case sdl_event_meaning::picture_lost:
                 video_.picture_lost();
@@ -139,8 +217,14 @@ class sdl_backend : public backend {
         return false;
     }
 
+    // A resize is remembered once no other came for this long.
+    static constexpr int64_t settle_ns = 500'000'000;
+
+    sdl_host_options options_;
     int64_t start_ns_;
     timing_log timing_;
+    const surface* shown_ = nullptr;  // the program's picture as last presented
+    int64_t resize_settles_ns_ = 0;   // when the last resize counts as settled; 0: none
     sdl_video video_;
     sdl_events events_;
     sdl_sound sound_;
@@ -152,8 +236,8 @@ class sdl_backend : public backend {
 
 }  // namespace
 
-std::unique_ptr<backend> make_sdl_backend() {
-    return std::make_unique<sdl_backend>();
+std::unique_ptr<backend> make_sdl_backend(sdl_host_options options) {
+    return std::make_unique<sdl_backend>(std::move(options));
 }
 
 }  // namespace platform

@@ -41,6 +41,8 @@ sdl_event_meaning sdl_events::handle(const SDL_Event& event, key_queue& keys) {
                 text_taken_ = true;
                 return sdl_event_meaning::full_screen;
             }
+            // The PC never passed Print Screen to a program as a key.
+            if (press.usage == SDL_SCANCODE_PRINTSCREEN) return sdl_event_meaning::screenshot;
             const pc_key key = translate_key(press);
             for (int i = 0; i < key.count; ++i) keys.push_back(key.bytes[i]);
             // The key's text, if the system sends one, is not a second key.

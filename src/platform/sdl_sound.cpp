@@ -8,9 +8,38 @@
 
 #include "clock.hpp"
 
+#ifdef __linux__
+#include <dlfcn.h>
+#endif
+
 namespace platform {
+namespace {
+
+#ifdef __linux__
+extern "C" void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// ALSA writes its own lines to standard error when it finds no card ("cannot find card '0'");
+// SDL then plays silently, which is all the player needs to know. ALSA offers an error handler
+// for that: set one that says nothing, on the library SDL is about to load.
+void silence_alsa() {
+#ifdef __linux__
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;
+    using handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (auto set = reinterpret_cast<int (*)(handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&quiet_alsa);
+        // The library stays loaded: SDL opens the same one, with the handler in place.
+#endif
+}
+
+}  // namespace
 
 void sdl_sound::open() {
+    silence_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         give_up();
         return;

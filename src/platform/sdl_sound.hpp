@@ -27,6 +27,10 @@ class sdl_sound {
     void close();
     // A change of tone now (0: silence).
     void set(uint16_t hertz);
+    // Loudness from 0 to 100 (100 is the PC speaker's level here), before open().
+    void set_volume(int percent) { schedule_.set_volume(percent); }
+    // No device will be opened: every change is dropped.
+    void disable() { give_up(); }
 
   private:
     static void SDLCALL callback(void* self, Uint8* stream, int bytes);

@@ -4,11 +4,38 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "icon.hpp"
+
+#ifdef __linux__
+#include <dlfcn.h>
+
+#include <cstdarg>
+#endif
+
 namespace platform {
 namespace {
+
+#ifdef __linux__
+extern "C" void quiet_wayland(const char*, va_list) {}
+#endif
+
+// libwayland-client writes "error: XDG_RUNTIME_DIR is invalid or not set" when SDL tries it
+// and finds no Wayland session; the reason the player sees is this host's own line. Its log
+// handler is the clean way to keep it quiet.
+void silence_wayland() {
+#ifdef __linux__
+    void* wayland = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_LOCAL);
+    if (!wayland) return;
+    using handler = void (*)(const char*, va_list);
+    if (auto set = reinterpret_cast<void (*)(handler)>(dlsym(wayland, "wl_log_set_handler_client")))
+        set(&quiet_wayland);
+#endif
+}
 
 // A video driver that shows nothing counts as no display unless it was asked for by name.
 bool shows_nothing(const char* driver) {
@@ -33,10 +60,6 @@ bool shows_nothing(const char* driver) {
     return true;
 }
 
-int floor_half(int value) {
-    return value >= 0 ? value / 2 : -((1 - value) / 2);
-}
-
 void store_pixel(uint8_t* at, Uint32 colour, int depth) {
     if (depth == 4) {
         std::memcpy(at, &colour, 4);
@@ -54,29 +77,69 @@ void store_pixel(uint8_t* at, Uint32 colour, int depth) {
 
 }  // namespace
 
-bool sdl_video::open() {
+// One line before the graphics error: why there is no window.
+void no_window(const char* why) {
+    std::fprintf(stderr, "boltramixen: cannot open a window: %s\n", why);
+}
+
+bool sdl_video::open(const window_settings& settings) {
     if (window_) return true;
     if (no_display_) return false;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    silence_wayland();
+    const bool no_display_named = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         no_display_ = true;
+        no_window(no_display_named ? "no display (DISPLAY is not set)" : SDL_GetError());
         return false;
     }
     if (shows_nothing(SDL_GetCurrentVideoDriver())) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         no_display_ = true;
+        std::string why = "no display (DISPLAY is not set)";
+        if (const char* display = std::getenv("DISPLAY"); display && *display)
+            why = std::string("no display (DISPLAY=") + display + " cannot be opened)";
+        else if (!no_display_named)
+            why = "no display (no video driver of SDL could open one)";
+        no_window(why.c_str());
         return false;
     }
+    scale_ = settings.scale;
+    windowed_width_ = std::max(settings.width, screen_width);
+    windowed_height_ = std::max(settings.height, screen_height);
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("BOLTRAMIXEN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               screen_width, screen_height, SDL_WINDOW_RESIZABLE);
+                               windowed_width_, windowed_height_, flags);
     if (!window_) {
+        no_window(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         no_display_ = true;
         return false;
     }
     SDL_SetWindowMinimumSize(window_, screen_width, screen_height);
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint8_t*>(icon_rgba), icon_size, icon_size, 32, icon_size * 4,
+            SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
     SDL_StartTextInput();
     return true;
+}
+
+bool sdl_video::full_screen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void sdl_video::remembered_size(int& width, int& height) const {
+    width = windowed_width_;
+    height = windowed_height_;
+    if (window_ && !full_screen()) SDL_GetWindowSize(window_, &width, &height);
+}
+
+void sdl_video::set_title(const std::string& title) {
+    if (window_) SDL_SetWindowTitle(window_, title.c_str());
 }
 
 void sdl_video::close() {
@@ -92,27 +155,25 @@ void sdl_video::show(const surface& picture) {
     redraw();
 }
 
-void sdl_video::toggle_full_screen() {
-    if (!window_) return;
-    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+bool sdl_video::toggle_full_screen() {
+    if (!window_) return false;
+    bool full = full_screen();
     if (!full) SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (full) SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
     redraw_due_ = true;
+    return !full;
 }
 
-// Draws the last shown picture into the window, scaled and centred on black. A window smaller
-// than the picture shows its middle.
+// Draws the last shown picture into the window, placed by the scale mode and centred on black.
 void sdl_video::redraw() {
     redraw_due_ = false;
     if (!window_ || !shown_) return;
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) return;
-    const int scale = std::max(1, std::min(target->w / screen_width, target->h / screen_height));
-    const int left = floor_half(target->w - screen_width * scale);
-    const int top = floor_half(target->h - screen_height * scale);
-    const int x0 = std::max(0, left), x1 = std::min(target->w, left + screen_width * scale);
-    const int y0 = std::max(0, top), y1 = std::min(target->h, top + screen_height * scale);
+    const placement at = place_picture(target->w, target->h, scale_);
+    const int x0 = std::max(0, at.x), x1 = std::min(target->w, at.x + at.width);
+    const int y0 = std::max(0, at.y), y1 = std::min(target->h, at.y + at.height);
 
     const SDL_Rect borders[] = {
         {0, 0, target->w, y0},
@@ -123,13 +184,28 @@ void sdl_video::redraw() {
     for (const SDL_Rect& border : borders) {
         if (border.w > 0 && border.h > 0) SDL_FillRect(target, &border, 0);
     }
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    if (at.width % screen_width == 0 && at.height == at.width / screen_width * screen_height) {
+        draw_whole_multiple(target, at);
+    } else {
+        draw_sharp(target, at);
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    SDL_UpdateWindowSurface(window_);
+}
 
+// A whole multiple: each picture pixel a block of the window's own pixel value. A window
+// smaller than the picture shows its middle.
+void sdl_video::draw_whole_multiple(SDL_Surface* target, const placement& at) {
+    const int scale = at.width / screen_width;
+    const int left = at.x, top = at.y;
+    const int x0 = std::max(0, at.x), x1 = std::min(target->w, at.x + at.width);
+    const int y0 = std::max(0, at.y), y1 = std::min(target->h, at.y + at.height);
     const std::array<rgb, 16> palette = shown_->shown_palette();
     std::array<Uint32, 16> colours{};
     for (size_t i = 0; i < colours.size(); ++i) {
         colours[i] = SDL_MapRGB(target->format, palette[i].r, palette[i].g, palette[i].b);
     }
-    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
     const int depth = target->format->BytesPerPixel;
     auto* base = static_cast<uint8_t*>(target->pixels);
     row_.resize(static_cast<size_t>(x1 - x0) * depth);
@@ -151,8 +227,33 @@ void sdl_video::redraw() {
         std::memcpy(base + static_cast<size_t>(y) * target->pitch + static_cast<size_t>(x0) * depth,
                     row_.data(), row_.size());
     }
-    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    SDL_UpdateWindowSurface(window_);
+}
+
+// Between whole multiples: the sharp bilinear picture, then into the window's pixel format
+// (straight copies when it is 32-bit XRGB, as on X11 at depth 24).
+void sdl_video::draw_sharp(SDL_Surface* target, const placement& at) {
+    scaled_.resize(static_cast<size_t>(at.width) * at.height);
+    scaler_.scale(*shown_, at.width, at.height, scaled_.data(), static_cast<size_t>(at.width));
+    const int x0 = std::max(0, at.x), x1 = std::min(target->w, at.x + at.width);
+    const int y0 = std::max(0, at.y), y1 = std::min(target->h, at.y + at.height);
+    const int depth = target->format->BytesPerPixel;
+    const bool xrgb = target->format->format == SDL_PIXELFORMAT_XRGB8888 ||
+                      target->format->format == SDL_PIXELFORMAT_ARGB8888;
+    auto* base = static_cast<uint8_t*>(target->pixels);
+    for (int y = y0; y < y1; ++y) {
+        const uint32_t* source =
+            scaled_.data() + static_cast<size_t>(y - at.y) * at.width + (x0 - at.x);
+        uint8_t* row =
+            base + static_cast<size_t>(y) * target->pitch + static_cast<size_t>(x0) * depth;
+        if (xrgb) {
+            std::memcpy(row, source, static_cast<size_t>(x1 - x0) * 4);
+            continue;
+        }
+        for (int x = x0; x < x1; ++x, row += depth, ++source) {
+            const uint32_t c = *source;
+            store_pixel(row, SDL_MapRGB(target->format, c >> 16, (c >> 8) & 255, c & 255), depth);
+        }
+    }
 }
 
 }  // namespace platform

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The SDL window: the picture goes to the window's own surface (no GL context, no renderer),
-// each indexed pixel through the shown palette, scaled by the largest whole multiple that fits
-// and centred on black.
+// each indexed pixel through the shown palette, placed and scaled as the scale mode says
+// (sharp_scale) and centred on black.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "sharp_scale.hpp"
 #include "surface.hpp"
+#include "window_settings.hpp"
 
 namespace platform {
 
@@ -20,11 +23,13 @@ class sdl_video {
     sdl_video& operator=(const sdl_video&) = delete;
     ~sdl_video() { close(); }
 
-    // Opens the 640x480 window (resizable, no smaller) and starts text input. False when
-    // there is no display, or only a driver that shows nothing which was not asked for by
-    // name; the answer then stays false.
-    bool open();
+    // Opens the window (resizable, no smaller than 640x480; in full screen if asked) with the
+    // game's icon and starts text input. False when there is no display, or only a driver that
+    // shows nothing which was not asked for by name; the answer then stays false, and the first
+    // time one line on standard error says why.
+    bool open(const window_settings& settings);
     void close();
+    bool is_open() const { return window_ != nullptr; }
 
     // Shows the picture now. The picture is kept by reference and drawn again whenever the
     // window loses it, so it must stay valid (see backend::present).
@@ -34,11 +39,19 @@ class sdl_video {
     void redraw_if_due() {
         if (redraw_due_) redraw();
     }
-    // Alt+Enter: desktop-sized full screen and back to the window's size before.
-    void toggle_full_screen();
+    // Alt+Enter: desktop-sized full screen and back to the window's size before. Returns
+    // whether it is full screen now.
+    bool toggle_full_screen();
+    bool full_screen() const;
+    // The window's size out of full screen: its size now, or the one full screen goes back to.
+    void remembered_size(int& width, int& height) const;
+    // The window's title (the end message's hint).
+    void set_title(const std::string& title);
 
   private:
     void redraw();
+    void draw_whole_multiple(SDL_Surface* target, const placement& at);
+    void draw_sharp(SDL_Surface* target, const placement& at);
 
     SDL_Window* window_ = nullptr;
     bool no_display_ = false;
@@ -48,6 +61,9 @@ class sdl_video {
     // Re-showing it needs no copy of 300 KB.
     const surface* shown_ = nullptr;
     std::vector<uint8_t> row_;
+    sharp_scaler scaler_;
+    std::vector<uint32_t> scaled_;  // the sharp picture before it goes into the window's format
+    scale_mode scale_ = scale_mode::fit;
     bool redraw_due_ = false;
     int windowed_width_ = screen_width;
     int windowed_height_ = screen_height;

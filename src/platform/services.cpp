@@ -25,6 +25,9 @@
 namespace platform {
 namespace {
 
+// What an invalid typed number writes to the standard output before the program ends.
+constexpr const char* runtime_error_line = "Runtime error 106 at 0001:02A4!";
+
 struct services {
     backend* host = nullptr;
     std::FILE* trace = nullptr;
@@ -48,6 +51,7 @@ struct services {
     enum class wait_kind { none, key, delay } waiting = wait_kind::none;
     uint32_t delay_ms = 0;        // the delay under way
     uint32_t delay_began_ms = 0;  // when it began, on the host's clock
+    std::function<void(int error)> trace_failed;
 };
 
 services& state() {
@@ -67,6 +71,11 @@ PRINTF_FORMAT(1, 2) void trace_call(const char* format, ...) {
     std::fputc('\n', s.trace);
     if ((std::fflush(s.trace) != 0 || std::ferror(s.trace)) && s.trace_errno == 0)
         s.trace_errno = errno != 0 ? errno : EIO;
+    if (s.trace_errno != 0 && s.trace_failed) {
+        if (s.trace != stdout) std::fclose(s.trace);
+        s.trace = nullptr;  // the game goes on without it
+        s.trace_failed(s.trace_errno);
+    }
 }
 
 void trace_text(const char* name, int x, int y, std::string_view text) {
@@ -180,6 +189,7 @@ void start(backend& host, run_options options) {
     s.trace_errno = 0;
     s.program_ms = 0;
     s.waiting = services::wait_kind::none;
+    s.trace_failed = std::move(options.trace_failed);
     s.keys.clear();
     s.editor = line_editor{};
     s.open = false;
@@ -193,6 +203,7 @@ void terminate(int status, std::string_view trace_event) {
     trace_call("%.*s", static_cast<int>(trace_event.size()), trace_event.data());
     if (s.recorder)
         s.recorder->end(status, trace_event == "window_closed" ? "window_closed" : "end_program");
+    std::fflush(stdout);  // the runtime error's line is out before a host keeps the end in view
     s.host->finish(status, s.picture);
     if (s.trace && s.trace != stdout) {
         if (std::fclose(s.trace) != 0 && s.trace_errno == 0) s.trace_errno = errno ? errno : EIO;
@@ -210,6 +221,22 @@ std::string_view waiting_call() {
 
 int trace_write_error() {
     return state().trace_errno;
+}
+
+void trace_host_event(std::string_view line) {
+    trace_call("%.*s", static_cast<int>(line.size()), line.data());
+}
+
+surface end_screen(int status) {
+    services& s = state();
+    surface screen = s.picture;
+    if (status == 106) {
+        console_window echo(screen);
+        echo.place(s.console.column(), s.console.row());
+        for (const char* c = runtime_error_line; *c; ++c) echo.put(static_cast<uint8_t>(*c));
+        echo.new_line();
+    }
+    return screen;
 }
 
 }  // namespace platform
@@ -333,7 +360,8 @@ int32_t read_number_line() {
         }
         if (r.kind == platform::parse_kind::invalid) {
             platform::show();
-            std::fputs("Runtime error 106 at 0001:02A4!\n", stdout);
+            std::fputs(platform::runtime_error_line, stdout);
+            std::fputc('\n', stdout);
             platform::terminate(106, "end_program 106");
         }
     }

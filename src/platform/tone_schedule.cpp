@@ -55,7 +55,7 @@ void tone_schedule::fill(int16_t* out, int count, int64_t now_ns) {
         } else {
             // Half periods counted exactly in whole numbers: even ones high, odd ones low.
             int64_t half = phase_ * 2 * hertz_ / rate_;
-            out[i] = (half & 1) == 0 ? amplitude : -amplitude;
+            out[i] = static_cast<int16_t>((half & 1) == 0 ? level_ : -level_);
             ++phase_;
         }
     }

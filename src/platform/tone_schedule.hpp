@@ -20,6 +20,9 @@ class tone_schedule {
   public:
     static constexpr int16_t amplitude = 3000;  // about a tenth of full scale
 
+    // Loudness from 0 to 100; 100 is amplitude.
+    void set_volume(int percent) { level_ = static_cast<int16_t>(amplitude * percent / 100); }
+
     // Sample rate in hertz, and how many samples after the mapped time a change sounds.
     void configure(int64_t rate, int64_t lookahead) {
         rate_ = rate;
@@ -66,6 +69,7 @@ class tone_schedule {
     int64_t written_ = 0;
     uint16_t hertz_ = 0;
     int64_t phase_ = 0;
+    int16_t level_ = amplitude;
 };
 
 }  // namespace platform

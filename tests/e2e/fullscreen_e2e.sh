@@ -4,6 +4,9 @@
 # no border. Alt+Enter asks the window manager for full screen (EWMH _NET_WM_STATE) and back:
 # the window then covers the screen with the picture scaled, and returns to its size with the
 # picture as before. The game reads no key for it: its trace equals the replay's of "3" alone.
+# The settings file remembers the choices: full screen, and the window's size once a resize has
+# settled (in full screen, the size it had); the next start comes back so; an option on the
+# command line applies to its run only, and the player's own lines stay.
 #   fullscreen_e2e.sh GAME REPLAY
 GAME=$1
 REPLAY=$2
@@ -13,6 +16,15 @@ export SDL_AUDIODRIVER=dummy
 "$REPLAY" --frame "$WORK/menu.png" "" >/dev/null 2>&1
 "$REPLAY" --trace "$WORK/replay3.trace" 3 >/dev/null 2>&1 || fail "replay of \"3\" failed"
 [ -s "$WORK/menu.png" ] || fail "the replay wrote no frame"
+
+# has_line FILE LINE WHAT: FILE holds LINE within 10 s.
+has_line() {
+    local deadline=$(($(now_ms) + 10000))
+    until grep -qxF -- "$2" "$1" 2>/dev/null; do
+        [ "$(now_ms)" -gt "$deadline" ] && fail "$3: no '$2' in $(basename "$1"): $(cat "$1")"
+        sleep 0.05
+    done
+}
 
 # size_is WxH WHAT: the window's size, as the X server has it.
 size_is() {
@@ -33,7 +45,7 @@ STARTED_PIDS+=($!)
 GAME_PID=$!  # wait_line gives up when this process ends
 wait_line "$WORK/wm.log" ready 10
 
-start_game fullscreen
+start_game fullscreen -- --scale integer
 wait_line "$WORK/fullscreen.trace" "$menu_line" 15
 find_window "$GAME_PID"
 xdotool windowmove "$WINDOW" 100 100 || fail "xdotool windowmove"
@@ -50,6 +62,7 @@ echo "ok: at 1280x960 the picture is twice its size, nearest neighbour, without 
 
 press alt+Return
 wait_line "$WORK/wm.log" "fullscreen on $WINDOW" 5
+has_line "$WORK/fullscreen.conf" "fullscreen = yes" "Alt+Enter"
 size_is 1600x1200 "full screen"
 expect_picture "$WORK/menu.png" full-screen
 grep -qF "at scale 2, offset 160,120" "$WORK/full-screen.check" ||
@@ -73,5 +86,42 @@ wait_exit "$GAME_PID" 5
 [ "$STATUS" -eq 0 ] || fail "after \"3\": status $STATUS, want 0"
 same_trace "$WORK/fullscreen.trace" "$WORK/replay3.trace"
 echo "ok: the game read no key for Alt+Enter"
+
+conf="$WORK/remember.conf"
+start_game remember BOLTRAMIXEN_CONFIG="$conf" -- --scale integer
+wait_line "$WORK/remember.trace" "$menu_line" 15
+find_window "$GAME_PID"
+has_line "$conf" "fullscreen = no" "the first run's defaults"
+xdotool windowsize "$WINDOW" 1280 960 || fail "xdotool windowsize 1280 960"
+has_line "$conf" "window_size = 1280x960" "a settled resize"
+press alt+Return
+has_line "$conf" "fullscreen = yes" "Alt+Enter"
+grep -qxF "window_size = 1280x960" "$conf" || fail "full screen changed the remembered size"
+press 3
+wait_exit "$GAME_PID" 5
+sed -i '1i # the player'"'"'s own line' "$conf"
+
+# -w: in a window this time, at the remembered size; the file still says full screen.
+start_game window BOLTRAMIXEN_CONFIG="$conf" -- -w --scale integer
+wait_line "$WORK/window.trace" "$menu_line" 15
+find_window "$GAME_PID"
+size_is 1280x960 "the remembered size"
+press 3
+wait_exit "$GAME_PID" 5
+grep -qxF "fullscreen = yes" "$conf" || fail "-w was written back: $(cat "$conf")"
+
+# Without options: full screen again; Alt+Enter goes back to the remembered window size.
+start_game again BOLTRAMIXEN_CONFIG="$conf" -- --scale integer
+wait_line "$WORK/again.trace" "$menu_line" 15
+find_window "$GAME_PID"
+xprop -id "$WINDOW" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
+    fail "the remembered full screen did not come back: $(xprop -id "$WINDOW" _NET_WM_STATE)"
+press alt+Return
+has_line "$conf" "fullscreen = no" "Alt+Enter out of full screen"
+size_is 1280x960 "back to the remembered size"
+press 3
+wait_exit "$GAME_PID" 5
+[ "$(head -n1 "$conf")" = "# the player's own line" ] || fail "the player's line is gone: $(cat "$conf")"
+echo "ok: full screen and the window size are remembered; -w is for its run only"
 
 echo "fullscreen_e2e: all passed"

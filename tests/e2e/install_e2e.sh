@@ -65,6 +65,9 @@ if [ -f "$desktop" ]; then
     grep -Eq '^Categories=(.*;)?Game;' "$desktop" || fail "desktop entry not in category Game"
     exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
     [ -x "$root/bin/$exec_name" ] || fail "Exec=$exec_name is no installed program"
+    # Started from the menu there is no terminal: the window keeps a runtime error in view.
+    grep -qx 'Exec=boltramixen --hold-message' "$desktop" ||
+        fail "desktop entry does not keep the end message: $(grep '^Exec=' "$desktop")"
     icon_name=$(sed -n 's/^Icon=//p' "$desktop")
     [ "$icon_name" = boltramixen ] || fail "Icon=$icon_name, want boltramixen"
 else

@@ -6,6 +6,8 @@
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$E2E_DIR/trace_lines.sh"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/boltramixen-e2e.XXXXXX")
+# The settings file of any run not started by start_game: never the real home's.
+export BOLTRAMIXEN_CONFIG="$WORK/boltramixen.conf"
 STARTED_PIDS=()
 XVFB_PID=
 
@@ -51,13 +53,21 @@ start_xvfb() {
     export DISPLAY=":$(head -n1 "$number_file")"
 }
 
-# start_game NAME [VAR=VALUE...]: the game in the background with its trace in NAME.trace and
-# its standard error in NAME.err; sets GAME_PID.
+# start_game NAME [VAR=VALUE...] [-- ARG...]: the game in the background with its trace in
+# NAME.trace, its standard error in NAME.err and its settings in NAME.conf (never the real
+# home's); the arguments after -- go to the game. Sets GAME_PID.
 start_game() {
-    local name=$1
+    local name=$1 vars=() args=()
     shift
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        vars+=("$1")
+        shift
+    done
+    [ "${1:-}" = -- ] && shift
+    args=("$@")
     GAME_ERR="$WORK/$name.err"
-    env BOLTRAMIXEN_TRACE="$WORK/$name.trace" "$@" "$GAME" >"$WORK/$name.out" 2>"$GAME_ERR" &
+    env BOLTRAMIXEN_TRACE="$WORK/$name.trace" BOLTRAMIXEN_CONFIG="$WORK/$name.conf" "${vars[@]}" \
+        "$GAME" "${args[@]}" >"$WORK/$name.out" 2>"$GAME_ERR" &
     GAME_PID=$!
     STARTED_PIDS+=("$GAME_PID")
 }
@@ -112,13 +122,15 @@ find_window() {
     fail "no window named BOLTRAMIXEN for process $1$why"
 }
 
-# expect_picture FRAME.png NAME: the window shows the frame (scaled and centred); retries for a
-# few seconds while the program presents. The last screenshot is kept as NAME.png.
+# expect_picture FRAME.png NAME [--fit]: the window shows the frame (scaled by whole multiples
+# and centred, or with --fit filling the largest 4:3 area); retries for a few seconds while the
+# program presents. The last screenshot is kept as NAME.png.
 expect_picture() {
-    local shot="$WORK/$2.xwd" i
+    local shot="$WORK/$2.xwd" i mode=()
+    [ -n "${3:-}" ] && mode=("$3")
     for i in $(seq 40); do
         if timeout 5 xwd -silent -id "$WINDOW" >"$shot" 2>/dev/null &&
-            python3 "$E2E_DIR/picture_check.py" "$shot" "$1" >"$WORK/$2.check"; then
+            python3 "$E2E_DIR/picture_check.py" "${mode[@]}" "$shot" "$1" >"$WORK/$2.check"; then
             cat "$WORK/$2.check"
             return 0
         fi

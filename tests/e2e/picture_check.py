@@ -3,10 +3,14 @@
 """Compares a window screenshot (XWD) with a replay frame (PNG), standard library only.
 
     picture_check.py SHOT.xwd FRAME.png
+    picture_check.py --fit SHOT.xwd FRAME.png
     picture_check.py --save SHOT.xwd OUT.png     (the screenshot as a PNG, to look at)
 
 The window must show the frame scaled by the largest whole multiple that fits, centred, with
-black borders. Exit 0 when every pixel matches; 1 with the first difference otherwise.
+black borders. With --fit it fills the largest 4:3 area of the window instead, centred, black
+around it, and each frame pixel is a block whose centre has the frame pixel's colour (between
+the centres the blocks' edges may blend). Exit 0 when every pixel matches; 1 with the first
+difference otherwise.
 """
 import os
 import struct
@@ -53,7 +57,37 @@ class Xwd:
         return [[self.pixel(x, y) for x in range(self.width)] for y in range(self.height)]
 
 
+def check_fit(shot, frame_width, frame_height, frame):
+    width, height = shot.width, shot.height
+    if width * 3 >= height * 4:
+        area_h, area_w = height, (height * 4 + 1) // 3
+    else:
+        area_w, area_h = width, (width * 3 + 2) // 4
+    left, top = (width - area_w) // 2, (height - area_h) // 2
+    for y in range(height):  # the borders, a row at a time where the whole row is border
+        for x in ([*range(0, left), *range(left + area_w, width)]
+                  if top <= y < top + area_h else range(width)):
+            if shot.pixel(x, y) != (0, 0, 0):
+                print(f"window {width}x{height}: border pixel ({x}, {y}) is {shot.pixel(x, y)}")
+                return 1
+    for fy in range(frame_height):
+        y = top + (2 * fy + 1) * area_h // (2 * frame_height)
+        for fx in range(frame_width):
+            x = left + (2 * fx + 1) * area_w // (2 * frame_width)
+            if shot.pixel(x, y) != frame[fy][fx]:
+                print(f"window {width}x{height} (area {area_w}x{area_h} at {left},{top}): block "
+                      f"centre ({x}, {y}) is {shot.pixel(x, y)}, want {frame[fy][fx]} "
+                      f"(frame pixel ({fx}, {fy}))")
+                return 1
+    print(f"window {width}x{height}: the frame fills {area_w}x{area_h} at {left},{top}, "
+          f"every block centre right")
+    return 0
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--fit":
+        frame_width, frame_height, frame = read_png(sys.argv[3])
+        return check_fit(Xwd(sys.argv[2]), frame_width, frame_height, frame)
     if len(sys.argv) == 4 and sys.argv[1] == "--save":
         shot = Xwd(sys.argv[2])
         write_png(sys.argv[3], shot.decoded_rows())

@@ -1,7 +1,10 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# On a screen big enough for whole multiples: the window shows each picture pixel as a square
-# block of the largest multiple that fits, centred on black, also after the program draws anew.
+# With --scale integer, on a screen big enough for whole multiples: the window shows each
+# picture pixel as a square block of the largest multiple that fits, centred on black, also
+# after the program draws anew. With the default --scale fit the picture fills the largest 4:3
+# area: at 1280x720 it covers 960x720, each picture pixel a block of its colour at its centre;
+# at 1280x960 it is exactly twice the picture.
 #   scaling_e2e.sh GAME REPLAY
 GAME=$1
 REPLAY=$2
@@ -13,7 +16,7 @@ export SDL_AUDIODRIVER=dummy
 [ -s "$WORK/menu.png" ] && [ -s "$WORK/cards.png" ] || fail "the replay wrote no frame"
 
 start_xvfb 2000x1500
-start_game scaling
+start_game scaling -- --scale integer
 wait_line "$WORK/scaling.trace" "$menu_line" 15
 find_window "$GAME_PID"
 xdotool windowmove "$WINDOW" 0 0 || fail "xdotool windowmove"
@@ -27,4 +30,14 @@ press 2
 wait_line "$WORK/scaling.trace" "$covered_line" 10
 expect_picture "$WORK/cards.png" scaling-cards
 echo "ok: whole-multiple scaling, centred on black"
+
+start_game fit
+wait_line "$WORK/fit.trace" "$menu_line" 15
+find_window "$GAME_PID"
+xdotool windowmove "$WINDOW" 0 0 || fail "xdotool windowmove"
+xdotool windowsize "$WINDOW" 1280 720 || fail "xdotool windowsize 1280 720"
+expect_picture "$WORK/menu.png" fit-1280x720 --fit
+xdotool windowsize "$WINDOW" 1280 960 || fail "xdotool windowsize 1280 960"
+expect_picture "$WORK/menu.png" fit-1280x960
+echo "ok: fit scaling fills the largest 4:3 area, sharp, and is exact at whole multiples"
 echo "scaling_e2e: all passed"

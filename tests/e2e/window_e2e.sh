@@ -1,7 +1,8 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # The game in a real window under Xvfb: no display ends it with status 1; the main menu's
-# picture equals the replay's frame pixel for pixel; "3" ends it after 1 s with status 0 and
+# picture equals the replay's frame pixel for pixel and the window has the game's icon; "3"
+# ends it after 1 s with status 0 and
 # the same trace as the replay; Alt+Enter is not a key of the game; the picture follows the
 # window's size; window close and SIGTERM end it at once with status 0.
 #   window_e2e.sh GAME REPLAY
@@ -25,8 +26,16 @@ for case in "unset" "dead"; do
     [ "$status" -eq 1 ] || fail "display $case: status $status, want 1"
     grep -qxF "$message" "$WORK/nodisplay.err" ||
         fail "display $case: no '$message' on stderr: $(cat "$WORK/nodisplay.err")"
+    # One line before it says why, and nothing else is said.
+    if [ "$case" = unset ]; then
+        why="boltramixen: cannot open a window: no display (DISPLAY is not set)"
+    else
+        why="boltramixen: cannot open a window: no display (DISPLAY=:$dead cannot be opened)"
+    fi
+    [ "$(cat "$WORK/nodisplay.err")" = "$why"$'\n'"$message" ] ||
+        fail "display $case: standard error is not the reason and the message: $(cat "$WORK/nodisplay.err")"
 done
-echo "ok: no display gives status 1 and the graphics error"
+echo "ok: no display gives status 1, the reason and the graphics error"
 
 "$REPLAY" --frame "$WORK/menu.png" "" >/dev/null 2>&1
 [ -s "$WORK/menu.png" ] || fail "the replay wrote no frame"
@@ -39,6 +48,9 @@ start_game menu
 wait_line "$WORK/menu.trace" "$menu_line" 15
 find_window "$GAME_PID"
 expect_picture "$WORK/menu.png" menu
+# The window carries the game's own icon, 48x48.
+icon=$(xprop -id "$WINDOW" _NET_WM_ICON 2>&1) || fail "xprop: $icon"
+[[ $icon == *"Icon (48 x 48)"* ]] || fail "no 48x48 _NET_WM_ICON on the window: ${icon:0:200}"
 pressed=$(now_ms)
 xdotool key 3 && xdotool keyup 3 || fail "xdotool key 3"
 wait_exit "$GAME_PID" 10
@@ -52,7 +64,7 @@ echo "ok: main menu matches the frame; \"3\" ends with status 0 after $elapsed m
 
 # Alt+Enter switches full screen on and off and reaches the game as no key. Without a window
 # manager the X window keeps its size, so only the picture coming back is checked here.
-start_game sizes
+start_game sizes -- --scale integer
 wait_line "$WORK/sizes.trace" "$menu_line" 15
 find_window "$GAME_PID"
 expect_picture "$WORK/menu.png" sizes-start

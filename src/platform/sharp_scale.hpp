@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+// How the 640x480 picture fills a window or screen, for every host. fit: the largest 4:3 area,
+// drawn "sharp bilinear": scaled up by whole pixels (nearest neighbour) to the smallest whole
+// multiple at least as large, then once, smoothly, down to the area, so that every picture
+// pixel stays a sharp block of the same size and only the blocks' edges blend; a whole
+// multiple is exact. integer: the largest whole multiple that fits, centred.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "options.hpp"
+#include "surface.hpp"
+
+namespace platform {
+
+struct placement {
+    int x, y, width, height;  // may stand out of the target when it is below 640x480
+};
+
+// Where the picture goes in a target of that size, centred; the rest is black.
+placement place_picture(int target_width, int target_height, scale_mode mode);
+
+class sharp_scaler {
+  public:
+    // The picture, through its shown palette, as width x height pixels 0x00RRGGBB, rows pitch
+    // pixels apart.
+    void scale(const surface& picture, int width, int height, uint32_t* out, size_t pitch);
+
+    // One output pixel's two source pixels along an axis and the second one's weight (0..256).
+    struct tap {
+        uint16_t first, second;
+        uint16_t weight;
+    };
+    // The taps of every output pixel along an axis of source pixels scaled to target.
+    static std::vector<tap> taps(int source, int target, int multiple);
+    // The whole multiple the picture is first scaled up to for an area of that size.
+    static int multiple_for(int width, int height);
+
+  private:
+    std::vector<tap> columns_, rows_;
+    int width_ = 0, height_ = 0;
+    std::vector<uint32_t> upper_, lower_;
+};
+
+}  // namespace platform

@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+// The picture's placement for both scale modes, and sharp bilinear scaling: whole multiples
+// exact, every picture pixel an equal block elsewhere, only the blocks' edges blended.
+#include "sharp_scale.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+using platform::place_picture;
+using platform::scale_mode;
+using platform::sharp_scaler;
+using platform::surface;
+
+TEST(place_picture, fit_fills_the_largest_4_3_area_and_integer_the_largest_whole_multiple) {
+    const struct {
+        int w, h;
+        scale_mode mode;
+        platform::placement want;
+    } cases[] = {
+        {1280, 720, scale_mode::fit, {160, 0, 960, 720}},
+        {1280, 960, scale_mode::fit, {0, 0, 1280, 960}},
+        {1366, 768, scale_mode::fit, {171, 0, 1024, 768}},
+        {1920, 1080, scale_mode::fit, {240, 0, 1440, 1080}},
+        {640, 480, scale_mode::fit, {0, 0, 640, 480}},
+        {800, 1000, scale_mode::fit, {0, 200, 800, 600}},  // taller than wide: bars above, below
+        {1280, 720, scale_mode::integer, {320, 120, 640, 480}},
+        {1920, 1080, scale_mode::integer, {320, 60, 1280, 960}},
+        {1300, 980, scale_mode::integer, {10, 10, 1280, 960}},
+        {600, 400, scale_mode::integer, {-20, -40, 640, 480}},  // smaller: its middle shows
+    };
+    for (const auto& c : cases) {
+        const platform::placement p = place_picture(c.w, c.h, c.mode);
+        EXPECT_EQ((std::vector<int>{p.x, p.y, p.width, p.height}),
+                  (std::vector<int>{c.want.x, c.want.y, c.want.width, c.want.height}))
+            << c.w << "x" << c.h << " " << platform::scale_mode_name(c.mode);
+    }
+}
+
+// A picture of random colours in every pixel: the hardest case for sharpness.
+surface noise_picture() {
+    surface picture;
+    std::mt19937 random(7);
+    for (int y = 0; y < platform::screen_height; ++y)
+        for (int x = 0; x < platform::screen_width; ++x)
+            picture.put_pixel(x, y, static_cast<int>(random() % 16));
+    return picture;
+}
+
+uint32_t colour_of(const surface& picture, int x, int y) {
+    const platform::rgb c = picture.shown_palette()[picture.pixel(x, y)];
+    return uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+}
+
+TEST(sharp_scaler, whole_multiples_are_exact_pixel_for_pixel) {
+    const surface picture = noise_picture();
+    sharp_scaler scaler;
+    for (int k : {1, 2, 3}) {
+        const int w = 640 * k, h = 480 * k;
+        std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+        scaler.scale(picture, w, h, out.data(), static_cast<size_t>(w));
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                wrong += out[static_cast<size_t>(y) * w + x] != colour_of(picture, x / k, y / k);
+        EXPECT_EQ(wrong, 0) << k << "x";
+    }
+}
+
+TEST(sharp_scaler, between_multiples_every_pixel_is_an_equal_block_with_only_its_edges_blended) {
+    for (int target : {960, 1024, 1440, 500}) {
+        const int k = sharp_scaler::multiple_for(target, target * 3 / 4);
+        const auto taps = sharp_scaler::taps(640, target, k);
+        // Each source pixel gets the same share of the output, ±1 output pixel: no pixel is
+        // doubled while its neighbour is not.
+        std::vector<double> share(640);
+        for (const auto& t : taps) {
+            share[t.first] += (256 - t.weight) / 256.0;
+            share[t.second] += t.weight / 256.0;
+            ASSERT_LE(t.second - t.first, 1) << target;  // only neighbours blend
+        }
+        const double each = target / 640.0;
+        for (int i = 1; i < 639; ++i) EXPECT_NEAR(share[i], each, 1.0) << target << " at " << i;
+        if (target >= 640) {
+            // Upwards, each source pixel has an output pixel that is at least 3/4 its colour.
+            std::vector<int> most(640);
+            for (const auto& t : taps) {
+                most[t.first] = std::max(most[t.first], 256 - t.weight);
+                most[t.second] = std::max<int>(most[t.second], t.weight);
+            }
+            for (int i = 0; i < 640; ++i) EXPECT_GE(most[i], 192) << target << " at " << i;
+            // Blends are few: at most one per source pixel edge.
+            int blended = 0;
+            for (const auto& t : taps) blended += t.weight != 0;
+            EXPECT_LE(blended, 640) << target;
+        }
+    }
+}
+
+TEST(sharp_scaler, at_1_5_times_block_centres_keep_their_colour_and_blends_lie_between) {
+    const surface picture = noise_picture();
+    sharp_scaler scaler;
+    const int w = 960, h = 720;
+    std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+    scaler.scale(picture, w, h, out.data(), static_cast<size_t>(w));
+    int wrong = 0, outside = 0;
+    auto between = [](uint32_t v, uint32_t a, uint32_t b) {
+        for (int s = 0; s <= 16; s += 8) {
+            const int c = (v >> s) & 255, ca = (a >> s) & 255, cb = (b >> s) & 255;
+            if (c < std::min(ca, cb) || c > std::max(ca, cb)) return false;
+        }
+        return true;
+    };
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const int cx = x * 3 / 2 + (x % 2 == 0 ? 0 : 1), cy = y * 3 / 2 + (y % 2 == 0 ? 0 : 1);
+            wrong += out[static_cast<size_t>(cy) * w + cx] != colour_of(picture, x, y);
+        }
+    for (int x = 1; x < w - 1; ++x) {  // along the first row, blends of neighbours only
+        const int sx = x * 2 / 3;
+        const uint32_t v = out[static_cast<size_t>(x)];
+        outside +=
+            !between(v, colour_of(picture, std::max(0, sx - 1), 0), colour_of(picture, sx, 0)) &&
+            !between(v, colour_of(picture, sx, 0), colour_of(picture, std::min(639, sx + 1), 0));
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(outside, 0);
+}
+
+}  // namespace
