@@ -34,6 +34,15 @@ if grey < 40:
 PY
 }
 
+# title_is TITLE: the window's title becomes TITLE within 10 s.
+title_is() {
+    local title deadline=$(($(now_ms) + 10000))
+    until title=$(xdotool getwindowname "$WINDOW" 2>/dev/null) && [ "$title" = "$1" ]; do
+        [ "$(now_ms)" -gt "$deadline" ] && fail "the window's title is '$title', want '$1'"
+        sleep 0.05
+    done
+}
+
 start_xvfb 1024x768
 
 # A guess "1a": status 106, the line on standard output, the window kept.
@@ -41,21 +50,25 @@ start_xvfb 1024x768
     "11{wait 3000}1a{Enter}" >/dev/null 2>&1
 start_game bad -- --hold-message
 wait_line "$WORK/bad.trace" "$menu_line" 15
+find_window "$GAME_PID"
 press 1
 wait_count "$WORK/bad.trace" "$menu_line" 2 10
 press 1
 wait_line "$WORK/bad.trace" "$defusal_line" 10
 press 1 a Return
 wait_line "$WORK/bad.trace" "end_program 106" 10
-find_window "$GAME_PID"
 sleep 0.5
 kill -0 "$GAME_PID" 2>/dev/null || fail "106: the window did not stay"
 [ "$(cat "$WORK/bad.out")" = "$error_line" ] || fail "106: standard output is '$(cat "$WORK/bad.out")'"
-title=$(xdotool getwindowname "$WINDOW")
-[ "$title" = "BOLTRAMIXEN: runtime error 106 - press a key to close" ] || fail "106: title '$title'"
-timeout 5 xwd -silent -id "$WINDOW" >"$WORK/bad-end.xwd" || fail "xwd"
-# "1a" on row 0, the error line on row 1 (31 characters of 8 pixels).
-shows_frame_and_line "$WORK/bad.png" bad-end 248 16 32 || fail "106: the window does not show the end"
+title_is "BOLTRAMIXEN: runtime error 106 - press a key to close"
+# "1a" on row 0, the error line on row 1 (31 characters of 8 pixels); retried while the
+# window draws the end.
+for i in $(seq 40); do
+    timeout 5 xwd -silent -id "$WINDOW" >"$WORK/bad-end.xwd" &&
+        shows_frame_and_line "$WORK/bad.png" bad-end 248 16 32 >"$WORK/bad-end.check" 2>&1 && break
+    [ "$i" -eq 40 ] && fail "106: the window does not show the end: $(cat "$WORK/bad-end.check")"
+    sleep 0.1
+done
 press space
 wait_exit "$GAME_PID" 5
 [ "$STATUS" -eq 106 ] || fail "106: status $STATUS after the key"
@@ -74,8 +87,7 @@ wait_line "$WORK/break.trace" "end_program 255" 10
 sleep 0.5
 kill -0 "$GAME_PID" 2>/dev/null || fail "255: the window did not stay"
 expect_picture "$WORK/break.png" break-end
-title=$(xdotool getwindowname "$WINDOW")
-[ "$title" = "BOLTRAMIXEN: Ctrl-Break - press a key to close" ] || fail "255: title '$title'"
+title_is "BOLTRAMIXEN: Ctrl-Break - press a key to close"
 python3 "$E2E_DIR/wm_close.py" "$WINDOW" || fail "wm_close.py"
 wait_exit "$GAME_PID" 5
 [ "$STATUS" -eq 255 ] || fail "255: status $STATUS after closing the window"
