@@ -64,10 +64,10 @@ def press(*keys):
 
 
 class xvfb:
-    def __init__(self, work):
+    def __init__(self, work, size="1024x768"):
         read, write = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{size}x24", "-nolisten", "tcp"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=open(f"{work}/xvfb.log", "w"))
         os.close(write)
         number = os.read(read, 64).decode().strip()
@@ -89,7 +89,8 @@ class program:
         program.count += 1
         stem = f"{work}/{program.count:03}-{name}"
         self.timing, self.trace, self.err = stem + ".timing", stem + ".trace", stem + ".err"
-        full = dict(os.environ, BOLTRAMIXEN_TIMING=self.timing, BOLTRAMIXEN_TRACE=self.trace)
+        full = dict(os.environ, BOLTRAMIXEN_TIMING=self.timing, BOLTRAMIXEN_TRACE=self.trace,
+                    BOLTRAMIXEN_CONFIG=stem + ".conf")  # never the real home's settings
         full.update(env)
         self.started = now_ns()
         self.proc = subprocess.Popen(argv, env=full, cwd=work, stdout=subprocess.DEVNULL,
@@ -470,6 +471,44 @@ def delays_and_tones(args, work, results):
 
 # ---- the replay ----
 
+def present_cost(args, work, results):
+    """What one present costs, drawing the picture into the window: at 1x, at 2x (whole
+    multiples, pixel blocks) and at 1920x1080 (fit: sharp bilinear into 1440x1080)."""
+    cases = (("1x 640x480", "640x480", "integer"), ("2x 1280x960", "1280x960", "integer"),
+             ("fit 1920x1080", "1920x1080", "fit"))
+    display = os.environ["DISPLAY"]
+    server = xvfb(work, "1920x1080")
+    print("cost of a present (drawing the picture into the window), median of every present:")
+    try:
+        for label, size, scale in cases:
+            conf = f"{work}/present-{scale}-{size}.conf"
+            with open(conf, "w") as f:
+                f.write(f"window_size = {size}\n")
+            costs = []
+            for _ in range(args.runs):
+                p = program([args.game, "--scale", scale], work, "present", BOLTRAMIXEN_CONFIG=conf,
+                            SDL_AUDIODRIVER="dummy")
+                p.wait_main_menu()
+                for n in range(2, 6):  # each key at the main menu draws the title and menu anew
+                    press("x")
+                    p.wait_main_menu(n)
+                costs += [e[2] / 1e6 for e in p.timing_events("draw") if f"{e[0]}x{e[1]}" == size]
+                p.end()
+            if not costs:
+                sys.exit(f"bench: no present at {size}")
+            costs.sort()
+            median = costs[len(costs) // 2]
+            results[f"present {label}"] = median
+            print(f"  {label:14} {median:6.2f} ms  ({len(costs)} presents, "
+                  f"up to {costs[-1]:.2f} ms)")
+        ratio = results["present fit 1920x1080"] / max(results["present 1x 640x480"], 1e-6)
+        print(f"  fit 1920x1080 against 1x: {ratio:.1f} times (target: a present stays far "
+              f"below a 60 Hz frame, 16.7 ms)")
+    finally:
+        server.stop()
+        os.environ["DISPLAY"] = display
+
+
 def replay_runs(args, work, results):
     defusal = "13" + "1\r" * 10000 + "250\r" + "23"
     titles = "x" * 1000 + "3"
@@ -512,7 +551,7 @@ def main():
     parser.add_argument("--floor", required=True)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--seconds", type=float, default=5.0)
-    parser.add_argument("--only", default="startup,cpu,latency,timing,replay")
+    parser.add_argument("--only", default="startup,cpu,latency,timing,present,replay")
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool"):
         if subprocess.run(["which", tool], capture_output=True).returncode:
@@ -533,6 +572,8 @@ def main():
                 key_to_screen(args, work, results)
             if "timing" in only:
                 delays_and_tones(args, work, results)
+            if "present" in only:
+                present_cost(args, work, results)
             if "replay" in only:
                 replay_runs(args, work, results)
         finally:

@@ -42,7 +42,13 @@ class sdl_backend : public backend {
         just_presented_ = true;
         shown_ = &picture;
         video_.show(picture);
-        timing_.note("present %" PRId64, monotonic_ns());
+        const int64_t shown_ns = monotonic_ns();
+        timing_.note("present %" PRId64, shown_ns);
+        if (timing_.on()) {  // what drawing the picture into the window cost, by its size
+            int width = 0, height = 0;
+            video_.drawable_size(width, height);
+            timing_.note("draw %d %d %" PRId64, width, height, shown_ns - present_began_ns_);
+        }
         // The sound device opens once the first picture is up, so that start-up shows it
         // soonest; tones asked for before wait in the generator and keep their timing.
         if (!sound_opened_ && !options_.mute) {

@@ -128,6 +128,11 @@ bool sdl_video::open(const window_settings& settings) {
     return true;
 }
 
+void sdl_video::drawable_size(int& width, int& height) const {
+    width = height = 0;
+    if (window_) SDL_GetWindowSize(window_, &width, &height);
+}
+
 bool sdl_video::full_screen() const {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }

@@ -30,6 +30,8 @@ class sdl_video {
     bool open(const window_settings& settings);
     void close();
     bool is_open() const { return window_ != nullptr; }
+    // The window's drawable size now.
+    void drawable_size(int& width, int& height) const;
 
     // Shows the picture now. The picture is kept by reference and drawn again whenever the
     // window loses it, so it must stay valid (see backend::present).

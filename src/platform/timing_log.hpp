@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// For the benchmark: a file named by BOLTRAMIXEN_TIMING gets one line per present, key press,
-// tone change and delay, with times in monotonic nanoseconds. Unset, nothing is written.
+// For the benchmark: a file named by BOLTRAMIXEN_TIMING gets one line per present (and what
+// drawing it cost at the window's size), key press, tone change and delay, with times in
+// monotonic nanoseconds. Unset, nothing is written.
 #pragma once
 
 #include <cstdio>
@@ -18,6 +19,7 @@ class timing_log {
 
     // One line, as format and its arguments give it, written out at once.
     PRINTF_FORMAT(2, 3) void note(const char* format, ...);
+    bool on() const { return file_ != nullptr; }
 
   private:
     std::FILE* file_ = nullptr;
