@@ -5,9 +5,9 @@
 # the defusal's report and the card reveal the window shows the replay's frame pixel for
 # pixel; the trace written to a Windows path equals the replay's in every call and argument;
 # "3" ends it with status 0; a guess that is no number ends it with the runtime error and
-# status 106. With SDL's disk driver the recorded stream holds the game's tones; with no sound
-# device (Wine here has none) the game plays silently, its trace in a folder whose name holds
-# letters beyond ASCII.
+# status 106, and its --record session plays in the Linux runner to the same trace. With SDL's
+# disk driver the recorded stream holds the game's tones; with no sound device (Wine here has
+# none) the game plays silently, its trace in a folder whose name holds letters beyond ASCII.
 #   game_wine.sh ZIP REPLAY
 ZIP=$1
 REPLAY=$2
@@ -17,14 +17,15 @@ rate=48000
 jingle=100/100,200/100,300/100,400/100,500/100
 
 # start_wine_game NAME [VAR=VALUE...]: the game under Wine, its trace given as a Windows path,
-# in TRACE_DIR if set.
+# in TRACE_DIR if set; GAME_ARGS are its arguments.
+GAME_ARGS=()
 start_wine_game() {
     NAME=$1
     shift
     TRACE="${TRACE_DIR:-$WORK}/$NAME.trace"
     KEYS=""
     RANDOM_VALUES=()
-    env BOLTRAMIXEN_TRACE="$(win_path "$TRACE")" "$@" wine "$APP/boltramixen.exe" \
+    env BOLTRAMIXEN_TRACE="$(win_path "$TRACE")" "$@" wine "$APP/boltramixen.exe" "${GAME_ARGS[@]}" \
         >"$WORK/$NAME.out" 2>"$WORK/$NAME.err" &
     GAME_PID=$!
     STARTED_PIDS+=("$GAME_PID")
@@ -129,12 +130,22 @@ echo "ok: the recorded stream holds the jingle, the wrong guess, the found code 
 python3 "$E2E_DIR/timing_check.py" delays "$TRACE" >"$WORK/delays.check" ||
     fail "the delays are not exact: $(cat "$WORK/delays.check")"
 
-# A guess that is no number: the runtime error on standard output, status 106.
+# A guess that is no number: the runtime error on standard output, status 106. The session
+# is recorded (--record, a Windows name beyond ASCII), and the Linux runner plays the
+# recording to the same trace and status.
+record="$WORK/Felvétel ő ж.session"
+GAME_ARGS=(--record "$(win_path "$record")")
 start_wine_game bad-number
+GAME_ARGS=()
 type_keys 11
 draw 88 1
 type_keys "a{Enter}"
 end_session 106
+"$REPLAY" --session "$record" --trace "$WORK/recorded.replay" >/dev/null 2>&1
+status=$?
+[ "$status" -eq 106 ] || fail "the recorded session played to status $status, want 106"
+same_trace "$WORK/bad-number.trace" "$WORK/recorded.replay"
+echo "ok: --record under a Unicode name: the Linux runner plays the session to the same trace"
 
 # No sound device: Wine's audio drivers find none and the game plays on, silently.
 TRACE_DIR="$WORK/Jégverem ő ж"
