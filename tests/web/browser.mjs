@@ -48,6 +48,7 @@ export class Browser {
     b.stderr = '';
     b.process.stderr.on('data', (d) => { b.stderr += d; });
     b.process.on('error', (e) => { b.failure = e; });
+    b.process.stdio[3].on('error', (e) => { b.failure = b.failure || e; });
     b.nextId = 1;
     b.calls = new Map();
     b.listeners = [];
@@ -61,7 +62,13 @@ export class Browser {
         b.dispatch(message);
       }
     });
-    const { targetInfos } = await b.call('Target.getTargets');
+    // A browser that is missing or dies at once fails here, by name, rather than never answering.
+    const gone = new Promise((resolve, reject) => {
+      b.process.once('error', (e) => reject(new Error(`chromium did not start: ${e.message}`)));
+      b.process.once('exit', (code) => reject(new Error(`chromium ended at once (status ${code}): ${b.stderr.slice(-500)}`)));
+    });
+    const { targetInfos } = await Promise.race([b.call('Target.getTargets'), gone]);
+    gone.catch(() => {});
     const page = targetInfos.find((t) => t.type === 'page');
     const { sessionId } = await b.call('Target.attachToTarget', { targetId: page.targetId, flatten: true });
     b.session = sessionId;

@@ -5,7 +5,7 @@
 // and playing again, and a defusal by taps on the on-screen keypad.
 //   node web_test.mjs --site DIR --replay BINARY CASE
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Browser, parseKeys, press, serve } from './browser.mjs';
@@ -445,7 +445,7 @@ try {
 } finally {
   if (browser) await browser.close();
   if (site) site.close();
-  if (status === 0) rmSync(work, { recursive: true, force: true });
+  if (status === 0 || readdirSync(work).length === 0) rmSync(work, { recursive: true, force: true });
   else console.log(`files kept in ${work}`);
 }
 process.exit(status);
