@@ -5,7 +5,7 @@
 # guess, the tone of the found code and the jingle again, each tone at its frequency and as
 # long as the trace shows the program let it sound, and silence everywhere else. Without a
 # sound device the same session plays, silently, with the same trace and delays that last at
-# least their time.
+# least their time. --volume scales the wave; --mute opens no device at all.
 #   sound_e2e.sh GAME REPLAY
 GAME=$1
 REPLAY=$2
@@ -50,5 +50,29 @@ echo "ok: jingle, wrong guess, found code and jingle again, and silence between 
 session no-driver SDL_AUDIODRIVER=no_such_driver
 session failing SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/no/such/folder/sound.raw"
 echo "ok: without a sound device the session plays silently with the same trace"
+
+# --volume 50: the same square wave at half its amplitude. --mute: no sound device is opened
+# at all (the disk driver would make its file on opening), and the game plays as ever.
+start_game half SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/half.raw" -- --volume 50
+wait_line "$WORK/half.trace" "$menu_line" 15
+press 3
+wait_exit "$GAME_PID" 10
+python3 - "$WORK/half.raw" <<'PY' || fail "--volume 50 is not half the amplitude"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+samples = struct.unpack(f"<{len(data) // 2}h", data[:len(data) // 2 * 2])
+amplitudes = {abs(v) for v in samples if v}
+if amplitudes != {1500}:
+    sys.exit(f"amplitudes {sorted(amplitudes)[:5]}, want 1500 (half of 3000)")
+PY
+start_game mute SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/mute.raw" -- --mute
+wait_line "$WORK/mute.trace" "$menu_line" 15
+press 3
+wait_exit "$GAME_PID" 10
+[ "$STATUS" -eq 0 ] || fail "--mute: status $STATUS, want 0"
+[ ! -e "$WORK/mute.raw" ] || fail "--mute opened the sound device"
+"$REPLAY" --trace "$WORK/mute.replay" 3 >/dev/null 2>&1
+same_trace "$WORK/mute.trace" "$WORK/mute.replay"
+echo "ok: --volume 50 plays at half the amplitude; --mute opens no sound device"
 
 echo "sound_e2e: all passed"
