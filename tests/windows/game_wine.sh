@@ -7,12 +7,16 @@
 # "3" ends it with status 0; a guess that is no number ends it with the runtime error and
 # status 106, and its --record session plays in the Linux runner to the same trace. With SDL's
 # disk driver the recorded stream holds the game's tones; with no sound device (Wine here has
-# none) the game plays silently, its trace in a folder whose name holds letters beyond ASCII.
+# none) the game plays silently; settings, screenshot and trace go to folders whose names hold
+# letters beyond ASCII.
 #   game_wine.sh ZIP REPLAY
 ZIP=$1
-REPLAY=$2
+REPLAY=$(realpath "$2")
 source "$(dirname "$0")/wine_lib.sh"
 WIN_DIR=$(cd "$(dirname "$0")" && pwd)
+cd "$WORK" || fail "cannot enter $WORK"  # where a screenshot with no Pictures folder would go
+# The settings go where Windows keeps them, in the scratch prefix's %APPDATA%.
+unset BOLTRAMIXEN_CONFIG
 rate=48000
 jingle=100/100,200/100,300/100,400/100,500/100
 
@@ -97,12 +101,22 @@ end_session() {
     [ "$replay_status" -eq "$want" ] || fail "$NAME: the replay of '$KEYS' ended with $replay_status"
     cmp -s "$WORK/$NAME.out" "$WORK/$NAME.replay.out" ||
         fail "$NAME: standard output '$(cat "$WORK/$NAME.out")', the replay's '$(cat "$WORK/$NAME.replay.out")'"
-    same_trace "$TRACE" "$WORK/$NAME.replay"
+    # Print Screen's line is the host's, not a call of the game's.
+    grep -v '^[0-9]* screenshot ' "$TRACE" >"$WORK/$NAME.calls"
+    same_trace "$WORK/$NAME.calls" "$WORK/$NAME.replay"
     echo "ok: $NAME: '$KEYS' with random values $(random_list) plays as the replay does, status $want"
 }
 
 start_xvfb 1024x768
 make_wine_prefix
+# The player's folders are named beyond ASCII: the user "Jégő ж" (set before any program runs,
+# which is when Wine reads them).
+user='Jégő ж'
+profile="$WINEPREFIX/drive_c/users/$user"
+mkdir -p "$profile/Pictures"
+wine reg add 'HKCU\Volatile Environment' /v USERPROFILE /d "C:\\users\\$user" /f >/dev/null 2>&1 &&
+    wine reg add 'HKCU\Volatile Environment' /v APPDATA /d "C:\\users\\$user\\AppData\\Roaming" \
+        /f >/dev/null 2>&1 || fail "cannot name the player's folders"
 
 # A defusal at difficulty 1: a guess typed with a Backspace (0, below every code), a line
 # erased with Esc, the code; another key at the question (back to the main menu), then the
@@ -147,11 +161,28 @@ status=$?
 same_trace "$WORK/bad-number.trace" "$WORK/recorded.replay"
 echo "ok: --record under a Unicode name: the Linux runner plays the session to the same trace"
 
-# No sound device: Wine's audio drivers find none and the game plays on, silently.
+# No sound device: Wine's audio drivers find none and the game plays on, silently. Print
+# Screen at the main menu puts the replay's frame, byte for byte, in the Pictures folder; the
+# trace goes to a folder named beyond ASCII too.
 TRACE_DIR="$WORK/Jégverem ő ж"
 mkdir -p "$TRACE_DIR"
 start_wine_game silent
+xdotool windowfocus --sync "$WINDOW" 2>/dev/null
+press Print
+for i in $(seq 250); do
+    shot=$(find "$profile/Pictures" -name 'boltramixen-*.png' | head -n1)
+    [ -n "$shot" ] && break
+    sleep 0.02
+done
+[ -n "$shot" ] || fail "Print Screen put no picture in $profile/Pictures"
+"$REPLAY" --frame "$WORK/menu.png" -- "" >/dev/null 2>&1
+cmp -s "$shot" "$WORK/menu.png" || fail "the screenshot is not the replay's frame of the main menu"
 type_keys 3
 end_session
 unset TRACE_DIR
+# The first run wrote its settings where Windows keeps them.
+settings="$profile/AppData/Roaming/boltramixen/boltramixen.conf"
+grep -q '^fullscreen = no$' "$settings" 2>/dev/null ||
+    fail "no settings in %APPDATA%\boltramixen: $(find "$profile" 2>/dev/null)"
+echo "ok: settings in %APPDATA%\boltramixen and a screenshot in Pictures for a user named '$user'"
 echo "game_wine: all passed"
