@@ -52,6 +52,8 @@ struct services {
     uint32_t delay_ms = 0;        // the delay under way
     uint32_t delay_began_ms = 0;  // when it began, on the host's clock
     std::function<void(int error)> trace_failed;
+    uint32_t recorded_ms = 0;    // the time of the last key recorded
+    bool recorded_zero = false;  // that key was a 0: its scan code follows
 };
 
 services& state() {
@@ -104,11 +106,15 @@ uint32_t program_time() {
     return s.program_ms + std::clamp<uint32_t>(passed, 1, s.delay_ms);
 }
 
-// A key reached the keyboard buffer, which was empty before it or not.
+// A key reached the keyboard buffer, which was empty before it or not. The scan code after a
+// 0 comes with it: it gets the 0's time, though the clock may have ticked between the two.
 void record_key(int key, bool buffer_was_empty) {
     services& s = state();
     if (!s.recorder) return;
-    s.recorder->key(program_time(), key, s.waiting == services::wait_kind::key && buffer_was_empty);
+    const uint32_t at = s.recorded_zero ? s.recorded_ms : program_time();
+    s.recorded_zero = key == 0 && !s.recorded_zero;
+    s.recorded_ms = at;
+    s.recorder->key(at, key, s.waiting == services::wait_kind::key && buffer_was_empty);
 }
 
 // A wait the host ended with the window closed or the script out of keys ends the program.
@@ -188,6 +194,7 @@ void start(backend& host, run_options options) {
     }
     s.trace_errno = 0;
     s.program_ms = 0;
+    s.recorded_zero = false;
     s.waiting = services::wait_kind::none;
     s.trace_failed = std::move(options.trace_failed);
     s.keys.clear();

@@ -99,9 +99,11 @@ grep -qE "^keys (\{wait [0-9]+\})?${secret}0\{Enter\}\$" "$SESSION" ||
 grep -qE '^keys (\{wait [0-9]+\})?\{Ctrl-D\}.*\{Ctrl-F\}(\{wait [0-9]+\})?\{Bksp\}(\{wait [0-9]+\})?\{Enter\}$' "$SESSION" ||
     fail "defusal: no line with the second guess's edit"
 
-# (b) The card game: card 2, and the key after the verdict ("3") ends the program from the
-# main menu.
+# (b) An extended key (Up: 0 and its scan code, two passes of the main menu), then the card
+# game: card 2, and the key after the verdict ("3") ends the program from the main menu.
 begin cards
+press Up
+wait_count "$TRACE" "$menu_line" 3 10
 press 2
 wait_line "$TRACE" 'outtextxy 300 210 "3.kartya"' 10
 press 2
@@ -109,6 +111,7 @@ wait_line "$TRACE" "$verdict_line" 10
 so_far verdict
 press 3
 played 0
+grep -qE '^keys \{wait [0-9]+\}\{Up\}' "$SESSION" || fail "cards: the extended key is not {Up}"
 
 # (c) The window closed in the line editor with part of a guess typed: the runner stops there
 # as the game did, on {Close}.
