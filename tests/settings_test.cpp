@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,6 +152,27 @@ TEST(settings, a_failed_write_warns_once_and_loses_nothing) {
     EXPECT_EQ(std::count(none.warnings.begin(), none.warnings.end(), '\n'), 1) << none.warnings;
     EXPECT_TRUE(none.warnings.starts_with("boltramixen: cannot write the settings to "))
         << none.warnings;
+
+    // A file the player made read-only (its folder is writable): left as it is.
+    scratch_directory locked(scratch_dir());
+    const std::string locked_path = locked.path + "/locked.conf";
+    spill(locked_path, "volume = 20\n");
+    chmod(locked_path.c_str(), 0444);
+    {
+        settings_values values;
+        char* said = nullptr;
+        size_t said_size = 0;
+        std::FILE* warnings = open_memstream(&said, &said_size);
+        settings_file file(locked_path, values, warnings);
+        values.fullscreen = true;
+        EXPECT_FALSE(file.save(values));
+        EXPECT_FALSE(file.save(values));
+        std::fclose(warnings);
+        EXPECT_EQ(std::string(said, said_size), "boltramixen: cannot write the settings to " +
+                                                    locked_path + ": the file is read-only\n");
+        std::free(said);
+    }
+    EXPECT_EQ(slurp(locked_path), "volume = 20\n");
 
     // A full disk: a file size limit below the new file's size makes the write fail.
     scratch_directory dir(scratch_dir());

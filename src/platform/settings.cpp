@@ -248,6 +248,16 @@ bool settings_file::write_lines(const std::vector<std::string>& lines, std::stri
     static std::atomic<int> serial = 0;
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
+#ifndef _WIN32
+    // A file the player made read-only stays as it is, though its folder would let a rename
+    // replace it.
+    struct stat old {};
+    const bool existed = ::stat(path_.c_str(), &old) == 0;
+    if (existed && (old.st_mode & 0222) == 0) {
+        why = "the file is read-only";
+        return false;
+    }
+#endif
     const std::string temporary =
         path_ + ".new-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
     std::FILE* out = open_file(temporary, "wb");
@@ -256,8 +266,7 @@ bool settings_file::write_lines(const std::vector<std::string>& lines, std::stri
         return false;
     }
 #ifndef _WIN32
-    struct stat old {};
-    if (::stat(path_.c_str(), &old) == 0) ::fchmod(fileno(out), old.st_mode & 07777);
+    if (existed) ::fchmod(fileno(out), old.st_mode & 07777);
 #endif
     bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
               std::fflush(out) == 0 && sync_file(out);
