@@ -14,7 +14,9 @@ HZ/MS,HZ/MS,... for tones the program started and stopped with delays of MS betw
 sample of a sound is a square wave of one amplitude; each tone's frequency, measured from its
 edges, must be within 1% of HZ. A tone lasts as long as the program let it sound, and a busy
 machine stretches delays: so the trace must show the same tones, each for at least its MS, and
-each tone's length in the stream must be within 2 ms of its length in the trace. A tone begins
+each tone's length in the stream must be within 5 ms of its length in the trace (trace times
+are whole ms, and on a busy machine the trace's time and the tone's own can be a scheduling
+slice apart; a tone placed a 10 ms buffer off is still caught). A tone begins
 where its wave starts on a fresh rising half period; the next tone, or the silence, ends it.
 Within a run, a stop and the next start in the same millisecond of the trace are one change
 of tone (no silence between); two or more milliseconds apart they leave a silence.
@@ -26,7 +28,7 @@ import struct
 import sys
 
 FREQUENCY_TOLERANCE = 0.01
-LENGTH_TOLERANCE_MS = 2.0
+LENGTH_TOLERANCE_MS = 5.0
 
 
 def read_samples(path):
