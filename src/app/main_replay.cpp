@@ -16,6 +16,7 @@
 #include "platform/file_names.hpp"
 #include "platform/headless_backend.hpp"
 #include "platform/key_script.hpp"
+#include "platform/option_table.hpp"
 #include "platform/runtime.hpp"
 #include "platform/session_file.hpp"
 #include "shell/shell.hpp"
@@ -31,16 +32,8 @@ constexpr int refused_status = 2;  // a bad command line, input or output
 
 enum : int { opt_version = 256, opt_keys, opt_session, opt_random, opt_trace, opt_frame };
 
-struct option_spec {
-    const char* name;
-    int value;  // the short option's letter, or one of the values above
-    int has_arg;
-    const char* argument;  // its name in --help
-    const char* help;
-};
-
 // One line of --help each, in this order.
-constexpr option_spec option_table[] = {
+constexpr platform::option_spec option_table[] = {
     {"help", 'h', no_argument, nullptr, "show this help and end"},
     {"version", opt_version, no_argument, nullptr, "show the version and end"},
     {"keys", opt_keys, required_argument, "FILE",
@@ -64,12 +57,7 @@ void print_help(std::FILE* out) {
                  "time), typing the keys KEYS gives.\n"
                  "\n",
                  program, program, program);
-    for (const option_spec& spec : option_table) {
-        std::string left = spec.value < 256 ? std::string("-") + char(spec.value) + ", " : "    ";
-        left += std::string("--") + spec.name;
-        if (spec.argument) left += std::string("=") + spec.argument;
-        std::fprintf(out, "  %-20s %s\n", left.c_str(), spec.help);
-    }
+    platform::print_option_lines(out, option_table, 20);
     std::fprintf(
         out,
         "\n"
@@ -179,22 +167,13 @@ int main(int argc, char** argv) {
     argc = arguments.argc();
     argv = arguments.argv();
     platform::binary_standard_streams();
-    std::vector<option> longs;
-    std::string shorts = ":";  // a missing value is reported as ':', not '?'
-    for (const option_spec& spec : option_table) {
-        longs.push_back({spec.name, spec.has_arg, nullptr, spec.value});
-        if (spec.value < 256) {
-            shorts += char(spec.value);
-            if (spec.has_arg == required_argument) shorts += ':';
-        }
-    }
-    longs.push_back({nullptr, 0, nullptr, 0});
+    const platform::getopt_arrays arrays(option_table);
 
     std::optional<std::string> keys_path, session_path, random_list, trace_path, frame_path;
     opterr = 0;
     for (;;) {
         int index = -1;
-        const int c = getopt_long(argc, argv, shorts.c_str(), longs.data(), &index);
+        const int c = getopt_long(argc, argv, arrays.shorts.c_str(), arrays.longs.data(), &index);
         if (c == -1) break;
         auto once = [&](std::optional<std::string>& slot, const char* name) {
             if (slot) refuse(std::string("option '--") + name + "' given twice");

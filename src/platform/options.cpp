@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "option_table.hpp"
+
 #ifndef BOLTRAMIXEN_VERSION
 #error "BOLTRAMIXEN_VERSION comes from the CMake project version"
 #endif
@@ -27,14 +29,6 @@ enum : int {
     opt_config,
     opt_hold_message,
     opt_record
-};
-
-struct option_spec {
-    const char* name;
-    int value;  // the short option's letter, or one of the values above
-    int has_arg;
-    const char* argument;  // its name in --help
-    const char* help;
 };
 
 // One line of --help each, in this order.
@@ -66,12 +60,7 @@ void print_help(std::FILE* out) {
                  "A keyboard game of bomb codes and cards on a 640x480, 16-colour screen.\n"
                  "\n",
                  program);
-    for (const option_spec& spec : option_table) {
-        std::string left = spec.value < 256 ? std::string("-") + char(spec.value) + ", " : "    ";
-        left += std::string("--") + spec.name;
-        if (spec.argument) left += std::string("=") + spec.argument;
-        std::fprintf(out, "  %-22s %s\n", left.c_str(), spec.help);
-    }
+    print_option_lines(out, option_table, 22);
     std::fprintf(out,
                  "\n"
                  "Settings not given here come from $XDG_CONFIG_HOME/boltramixen/boltramixen.conf\n"
@@ -110,21 +99,12 @@ std::optional<int> parse_volume(std::string_view text) {
 }
 
 int parse_options(int argc, char** argv, game_options& options, std::FILE* out, std::FILE* err) {
-    std::vector<option> longs;
-    std::string shorts = ":";  // a missing value is reported as ':', not '?'
-    for (const option_spec& spec : option_table) {
-        longs.push_back({spec.name, spec.has_arg, nullptr, spec.value});
-        if (spec.value < 256) {
-            shorts += char(spec.value);
-            if (spec.has_arg == required_argument) shorts += ':';
-        }
-    }
-    longs.push_back({nullptr, 0, nullptr, 0});
+    getopt_arrays arrays(option_table);
 
     opterr = 0;  // the messages below name the option in one line
     optind = 0;  // a full re-initialisation: the parse may run more than once in a process
     for (;;) {
-        const int c = getopt_long(argc, argv, shorts.c_str(), longs.data(), nullptr);
+        const int c = getopt_long(argc, argv, arrays.shorts.c_str(), arrays.longs.data(), nullptr);
         if (c == -1) break;
         switch (c) {
             case 'h':
