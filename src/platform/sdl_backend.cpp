@@ -29,7 +29,14 @@ class sdl_backend : public backend {
         sound_.set_volume(options_.volume);
         if (options_.mute) sound_.disable();
     }
-    ~sdl_backend() override { shut_down(); }
+    // Reached without finish only when something else ended the process, such as Xlib after
+    // the display went away: the window is then left to the system, since destroying it would
+    // wait forever on the dead connection. The sound device is closed, which needs no display.
+    ~sdl_backend() override {
+        if (shut_down_) return;
+        sound_.close();
+        video_.abandon();
+    }
 
     uint32_t now_ms() override {
         return static_cast<uint32_t>((monotonic_ns() - start_ns_) / 1'000'000);

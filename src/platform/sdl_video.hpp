@@ -22,6 +22,11 @@ class sdl_video {
     sdl_video(const sdl_video&) = delete;
     sdl_video& operator=(const sdl_video&) = delete;
     ~sdl_video() { close(); }
+    // Forgets the window without destroying it, for an end the display may not have survived.
+    void abandon() {
+        window_ = nullptr;
+        shown_ = nullptr;
+    }
 
     // Opens the window (resizable, no smaller than 640x480; in full screen if asked) with the
     // game's icon and starts text input. False when there is no display, or only a driver that
