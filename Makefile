@@ -157,9 +157,10 @@ fuzz: build
 SANITIZE_BUILD ?= build-sanitize
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 # Leaks in libraries beneath SDL are not ours to fix: D-Bus, which SDL_Init opens, keeps a
-# buffer it never frees.
+# buffer it never frees. The list of suppressions used is not printed: it would be added to the
+# standard error that tests compare.
 SANITIZE_ENV = ASAN_OPTIONS=exitcode=86:detect_leaks=1:strict_string_checks=1 \
-               LSAN_OPTIONS=suppressions=$(abspath $(SANITIZE_BUILD))/lsan.supp \
+               LSAN_OPTIONS=suppressions=$(abspath $(SANITIZE_BUILD))/lsan.supp:print_suppressions=0 \
                UBSAN_OPTIONS=print_stacktrace=1:exitcode=87
 
 test-sanitize:
