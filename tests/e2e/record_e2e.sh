@@ -96,7 +96,8 @@ grep -qE '^keys \{wait [0-9]+\}1\{wait ([2-9][0-9]{2}|[0-9]{4,})\}1$' "$SESSION"
     fail "defusal: the menu keys are not placed after the echo began: $(sed -n 3p "$SESSION")"
 grep -qE "^keys (\{wait [0-9]+\})?${secret}0\{Enter\}\$" "$SESSION" ||
     fail "defusal: no line with the first guess"
-grep -qE '^keys (\{wait [0-9]+\})?\{Ctrl-D\}.*\{Ctrl-F\}(\{wait [0-9]+\})?\{Bksp\}(\{wait [0-9]+\})?\{Enter\}$' "$SESSION" ||
+# A one-digit code has no Ctrl-D to type.
+grep -qE '^keys (\{wait [0-9]+\})?(\{Ctrl-D\}.*)?\{Ctrl-F\}(\{wait [0-9]+\})?\{Bksp\}(\{wait [0-9]+\})?\{Enter\}$' "$SESSION" ||
     fail "defusal: no line with the second guess's edit"
 
 # (b) An extended key (Up: 0 and its scan code, two passes of the main menu), then the card
