@@ -17,7 +17,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/data/${app_id}.metainfo.xml
 
 # The icons are the replay's picture of the main menu, cropped to the fan and the frame,
 # transparent around them, and scaled; they follow every change of the title screen. The
-# window's own icon (src/platform/icon_data.cpp) is the same drawing at 48 pixels, committed
+# window's own icon (src/hosts/shared/icon_data.cpp) is the same drawing at 48 pixels, committed
 # with its generator; a test fails when it no longer matches.
 set(icon_sizes 16 32 48 64 128 256)
 set(icon_dir ${CMAKE_BINARY_DIR}/icons)

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The built-in fonts: the screens' texts fit where they stand, the small font's lines keep
 // apart, the extra and missing characters of the stroked fonts, and the code page 437 bitmaps.
-#include "platform/fonts.hpp"
+#include "fonts.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "platform/surface.hpp"
+#include "surface.hpp"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The typed-number line: editing keys, echo on the console window, and the number parser.
-#include "platform/line_editor.hpp"
+#include "line_editor.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/backend.hpp"
-#include "platform/key_script.hpp"
+#include "backend.hpp"
+#include "key_script.hpp"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "test_support.hpp"
+#include "version.hpp"
 
 namespace {
 

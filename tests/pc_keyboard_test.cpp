@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The PC keyboard: key presses (USB HID usages) to the bytes a PC BIOS gives, the key-script
 // names of the extended keys, and typed text to code page 437.
-#include "platform/pc_keyboard.hpp"
+#include "pc_keyboard.hpp"
 
 #include <gtest/gtest.h>
 

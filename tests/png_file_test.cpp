@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The PNG writer when the file cannot be written in full: it says so and leaves no file.
-#include "platform/png_file.hpp"
+#include "png_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/console.hpp"
-#include "platform/graphics.hpp"
-#include "platform/headless_backend.hpp"
-#include "platform/runtime.hpp"
+#include "console.hpp"
+#include "graphics.hpp"
+#include "headless_backend.hpp"
+#include "runtime.hpp"
 
 namespace {
 

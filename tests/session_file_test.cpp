@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Session files: what the writer puts down reads back as the same keys, times, random values
 // and end; malformed files are refused with their line number.
-#include "platform/session_file.hpp"
+#include "session_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/backend.hpp"
+#include "backend.hpp"
 #include "test_support.hpp"
 
 namespace {

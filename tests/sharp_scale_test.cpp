@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "options.hpp"
+
 namespace {
 
 using platform::place_picture;

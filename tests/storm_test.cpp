@@ -36,11 +36,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "backend.hpp"
 #include "common/money.hpp"
-#include "platform/backend.hpp"
-#include "platform/headless_backend.hpp"
-#include "platform/key_script.hpp"
-#include "platform/runtime.hpp"
+#include "headless_backend.hpp"
+#include "key_script.hpp"
+#include "runtime.hpp"
 #include "shell/shell.hpp"
 #include "test_support.hpp"
 

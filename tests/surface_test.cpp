@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Drawing primitives of the picture: arcs, rectangles, patterned bars, text, clipping, palette.
-#include "platform/surface.hpp"
+#include "surface.hpp"
 
 #include <gtest/gtest.h>
 

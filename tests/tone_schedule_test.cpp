@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The tone schedule on a fake clock: tones land on the samples their times map to, a device
 // that runs off the clock is followed, and a stop right before a start leaves no silence.
-#include "platform/tone_schedule.hpp"
+#include "tone_schedule.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,17 +13,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_names.hpp"
-#include "platform/headless_backend.hpp"
-#include "platform/key_script.hpp"
-#include "platform/option_table.hpp"
-#include "platform/runtime.hpp"
-#include "platform/session_file.hpp"
+#include "file_names.hpp"
+#include "headless_backend.hpp"
+#include "key_script.hpp"
+#include "option_table.hpp"
+#include "runtime.hpp"
+#include "session_file.hpp"
 #include "shell/shell.hpp"
-
-#ifndef BOLTRAMIXEN_VERSION
-#error "BOLTRAMIXEN_VERSION comes from the CMake project version"
-#endif
+#include "version.hpp"
 
 namespace {
 

@@ -7,15 +7,16 @@
 #include <memory>
 #include <string>
 
-#include "platform/file_names.hpp"
-#include "platform/options.hpp"
-#include "platform/runtime.hpp"
-#include "platform/sdl_backend.hpp"
-#include "platform/session_file.hpp"
-#include "platform/settings.hpp"
+#include "file_names.hpp"
+#include "options.hpp"
+#include "runtime.hpp"
+#include "sdl_backend.hpp"
+#include "session_file.hpp"
+#include "settings.hpp"
 #include "shell/shell.hpp"
+#include "version.hpp"
 #ifdef _WIN32
-#include "app/windows_messages.hpp"
+#include "windows_messages.hpp"
 #endif
 
 int main(int argc, char** argv) {

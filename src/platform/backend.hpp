@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What the platform core needs of a host: a clock, a place to show the picture, key input,
-// a tone generator and the last steps before the process ends.
+// a tone generator and the last steps before the process ends; and what a session recorder
+// is told.
 //
 // Hosts: sdl_backend (a real window, sound and keyboard, on Linux and Windows),
 // headless_backend (a virtual clock and scripted keys, for the replay and the tests). They are
@@ -17,17 +18,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "keyboard_buffer.hpp"
 #include "surface.hpp"
 
 namespace platform {
-
-// Keys waiting for the program: bytes 0..255 as read_key returns them (an extended key is 0
-// then its scan code), 15 keys at most as on a PC.
-using key_queue = keyboard_buffer;
-// Not a key: where a key script or a recorded session has the window closed.
-constexpr int close_key = -3;
 
 // How a waiting call ended.
 enum class [[nodiscard]] wait_end{
@@ -36,6 +32,20 @@ enum class [[nodiscard]] wait_end{
     out_of_keys,    // a scripted host has no key left to give: status out_of_keys_status
 };
 constexpr int out_of_keys_status = 99;
+
+// Takes down a session as it happens: every key that reaches the keyboard buffer, placed by
+// the program's own clock (the sum of its delays so far, plus the part of the current one that
+// had passed), every value random() returns, and how the program ended.
+class session_recorder {
+  public:
+    virtual ~session_recorder() = default;
+    // idle: the program had taken every key before this one and was waiting for the next.
+    // close_key stands for the window closed.
+    virtual void key(uint32_t at_ms, int key, bool idle) = 0;
+    virtual void random(uint16_t n, uint16_t value) = 0;
+    // how: end_program or window_closed.
+    virtual void end(int status, std::string_view how) = 0;
+};
 
 class backend {
   public:

@@ -12,6 +12,8 @@
 namespace platform {
 
 constexpr int break_key = -1;  // Ctrl-Break
+// Not a key: where a key script or a recorded session has the window closed.
+constexpr int close_key = -3;
 
 class keyboard_buffer {
   public:
@@ -56,5 +58,9 @@ class keyboard_buffer {
     bool joining_ = false;          // the last entry is a 0 waiting for its scan code
     bool dropping_second_ = false;  // a 0 was dropped: its scan code goes too
 };
+
+// Keys waiting for the program: bytes 0..255 as read_key returns them (an extended key is 0
+// then its scan code), 15 keys at most as on a PC.
+using key_queue = keyboard_buffer;
 
 }  // namespace platform

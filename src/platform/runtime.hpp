@@ -14,20 +14,6 @@
 
 namespace platform {
 
-// Takes down a session as it happens: every key that reaches the keyboard buffer, placed by
-// the program's own clock (the sum of its delays so far, plus the part of the current one that
-// had passed), every value random() returns, and how the program ended.
-class session_recorder {
-  public:
-    virtual ~session_recorder() = default;
-    // idle: the program had taken every key before this one and was waiting for the next.
-    // close_key stands for the window closed.
-    virtual void key(uint32_t at_ms, int key, bool idle) = 0;
-    virtual void random(uint16_t n, uint16_t value) = 0;
-    // how: end_program or window_closed.
-    virtual void end(int status, std::string_view how) = 0;
-};
-
 struct run_options {
     std::FILE* trace = nullptr;           // one line per platform call, or none
     std::vector<uint16_t> forced_random;  // values random() returns first, in order

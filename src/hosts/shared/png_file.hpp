@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "surface.hpp"
+#include "backend.hpp"  // the picture a host is given
 
 namespace platform {
 

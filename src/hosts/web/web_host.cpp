@@ -2,14 +2,14 @@
 // boltramixen.wasm's host side: the platform backend over the JavaScript host's imports. The
 // key read, the delay and the key test suspend the program (binaryen's Asyncify unwinds the
 // stack while the host awaits) and resume it where it stopped.
+#include "web_host.hpp"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/pc_keyboard.hpp"
-#include "platform/runtime.hpp"
-#include "shell/shell.hpp"
+#include "pc_keyboard.hpp"
 
 #define HOST_IMPORT(name) __attribute__((import_module("host"), import_name(#name)))
 #define EXPORT(name) __attribute__((export_name(#name)))
@@ -94,6 +94,8 @@ ssize_t trace_write(void*, const char* text, size_t length) {
     return static_cast<ssize_t>(length);
 }
 
+web_backend host;
+
 // Asyncify's save area: the host puts its bounds at the start.
 alignas(16) uint8_t suspend_area[64 * 1024];
 
@@ -133,16 +135,16 @@ bool key_down(uint32_t usage, uint32_t modifiers, uint32_t letter, uint32_t code
 }
 }
 
-// The program, started once by the host after _initialize; it ends through exit, never here.
-EXPORT(run) void run() {
-    platform::run_options options;
-    // The page sets BOLTRAMIXEN_TRACE when its address asks for the trace; each line goes to
-    // the browser's console.
-    if (const char* wanted = std::getenv("BOLTRAMIXEN_TRACE"); wanted && *wanted) {
-        options.trace = fopencookie(nullptr, "w", {nullptr, trace_write, nullptr, nullptr});
-        if (options.trace) std::setvbuf(options.trace, nullptr, _IOLBF, 256);
-    }
-    static web_backend host;
-    platform::start(host, options);
-    main_loop();
+namespace web {
+
+platform::backend& host_backend() {
+    return host;
 }
+
+std::FILE* open_trace() {
+    std::FILE* trace = fopencookie(nullptr, "w", {nullptr, trace_write, nullptr, nullptr});
+    if (trace) std::setvbuf(trace, nullptr, _IOLBF, 256);
+    return trace;
+}
+
+}  // namespace web

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "backend.hpp"
+#include "keyboard_buffer.hpp"
 
 namespace platform {
 

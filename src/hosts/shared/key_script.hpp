@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "backend.hpp"
+#include "keyboard_buffer.hpp"
 
 namespace platform {
 

@@ -1,20 +1,20 @@
 # SPDX-License-Identifier: MIT
-# The WebAssembly build (toolchain cmake/wasi-toolchain.cmake): the libraries platform and game,
-# defined before this with the desktop build's own source lists, behind the browser host of
-# src/web, and the static site in ${CMAKE_BINARY_DIR}/site. The favicon is drawn by the native
+# The WebAssembly build (toolchain cmake/wasi-toolchain.cmake): the libraries platform, game and
+# host_shared, defined before this with the desktop build's own source lists, behind the
+# browser host of src/hosts/web, and the static site in ${CMAKE_BINARY_DIR}/site. The favicon is drawn by the native
 # replay program, named by BOLTRAMIXEN_REPLAY.
 set(BOLTRAMIXEN_REPLAY "" CACHE FILEPATH "the native boltramixen-replay, for the favicon")
 find_program(WASM_OPT wasm-opt REQUIRED)
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # A reactor, not a command: the host calls exports between the program's waits, and a command's
 # exports would each run the static constructors again.
 add_link_options(-mexec-model=reactor -Wl,-z,stack-size=1048576 -Wl,--strip-all)
 
-set(web_host_sources src/web/web_host.cpp src/web/web_runtime.cpp)
+boltramixen_layer(web_host src/hosts/web ${boltramixen_web_sources})
+target_link_libraries(web_host PUBLIC host_shared)
 
-add_executable(boltramixen-unsuspended ${web_host_sources})
-target_link_libraries(boltramixen-unsuspended PRIVATE game)
+add_executable(boltramixen-unsuspended src/app/main_web.cpp)
+target_link_libraries(boltramixen-unsuspended PRIVATE game web_host)
 
 # The imports that suspend the program: every one must be here, or the page stops at its
 # first wait.
@@ -31,7 +31,7 @@ add_custom_command(
   VERBATIM)
 
 set(site_files)
-foreach(file web/index.html web/boltramixen.js LICENSE NOTICE.fonts)
+foreach(file src/hosts/web/index.html src/hosts/web/boltramixen.js LICENSE NOTICE.fonts)
   get_filename_component(name ${file} NAME)
   add_custom_command(
     OUTPUT ${site}/${name}

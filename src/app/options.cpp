@@ -10,10 +10,7 @@
 #include <vector>
 
 #include "option_table.hpp"
-
-#ifndef BOLTRAMIXEN_VERSION
-#error "BOLTRAMIXEN_VERSION comes from the CMake project version"
-#endif
+#include "version.hpp"
 
 namespace platform {
 namespace {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+#include "sharp_scale.hpp"
 
-enum class scale_mode { fit, integer };
+namespace platform {
 
 struct game_options {
     std::optional<bool> fullscreen;  // -f / -w; unset: as remembered

@@ -3,8 +3,7 @@
 // includes this through sdl_backend.hpp) is not renamed by SDL.h on Windows.
 #pragma once
 
-#include "options.hpp"
-#include "surface.hpp"
+#include "sharp_scale.hpp"
 
 namespace platform {
 

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "options.hpp"
-#include "surface.hpp"
+#include "backend.hpp"  // the picture and its size
 
 namespace platform {
+
+// fit: the largest 4:3 area, sharp bilinear; integer: the largest whole multiple.
+enum class scale_mode { fit, integer };
 
 struct placement {
     int x, y, width, height;  // may stand out of the target when it is below 640x480

@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "backend.hpp"
 #include "key_script.hpp"
-#include "runtime.hpp"
 
 namespace platform {
 
