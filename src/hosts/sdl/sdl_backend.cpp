@@ -168,7 +168,7 @@ class sdl_backend : public backend {
         if (options_.remember) options_.remember(video_.full_screen(), width, height);
     }
 
-    // Print Screen: the program's picture as a PNG in the pictures folder.
+    // Print Screen or Ctrl+F5: the program's picture as a PNG in the pictures folder.
     void screenshot() {
         if (!shown_) return;
         const std::string path = screenshot_path(pictures_folder(), std::time(nullptr));

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The real host: an SDL2 window showing the picture filling it (sharp) or by whole multiples,
 // the keyboard, and a square-wave tone generator on the sound device. It wires sdl_video,
-// sdl_events, sdl_sound, the clock and the timing log together. Print Screen saves the picture.
+// sdl_events, sdl_sound, the clock and the timing log together. Print Screen and Ctrl+F5 save
+// the picture.
 #pragma once
 
 #include <functional>
