@@ -84,6 +84,11 @@ if [ -f "$metainfo" ]; then
     fi
     grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
         fail "metainfo launches no $app_id.desktop"
+    # Software centres and menus file the game under the same categories.
+    desktop_categories=$(sed -n 's/^Categories=//p' "$desktop" | tr ';' '\n' | sed '/^$/d' | sort)
+    metainfo_categories=$(sed -n 's|^ *<category>\(.*\)</category>$|\1|p' "$metainfo" | sort)
+    [ "$desktop_categories" = "$metainfo_categories" ] ||
+        fail "categories differ: desktop entry $(echo $desktop_categories), metainfo $(echo $metainfo_categories)"
 else
     fail "no share/metainfo/$app_id.metainfo.xml"
 fi

@@ -37,6 +37,11 @@ void silence_wayland() {
 #endif
 }
 
+// The window's class (X11's WM_CLASS, Wayland's app id), which docks match with the desktop
+// entry's StartupWMClass to group the running game with its launcher. SDL would take the
+// program file's name.
+constexpr const char* window_class = "boltramixen";
+
 // A video driver that shows nothing counts as no display unless it was asked for by name.
 bool shows_nothing(const char* driver) {
     if (!driver) return true;
@@ -86,6 +91,9 @@ bool sdl_video::open(const window_settings& settings) {
     if (window_) return true;
     if (no_display_) return false;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // SDL reads these from the environment only; one the player set is kept.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", window_class, 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", window_class, 0);
     silence_wayland();
     const bool no_display_named = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
