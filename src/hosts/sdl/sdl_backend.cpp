@@ -165,7 +165,8 @@ class sdl_backend : public backend {
         resize_settles_ns_ = 0;
         int width = 0, height = 0;
         video_.remembered_size(width, height);
-        if (options_.remember) options_.remember(video_.full_screen(), width, height);
+        if (options_.remember)
+            options_.remember(video_.full_screen(), video_.maximised(), width, height);
     }
 
     // Print Screen or Ctrl+F5: the program's picture as a PNG in the pictures folder.

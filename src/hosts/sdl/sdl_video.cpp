@@ -113,19 +113,35 @@ bool sdl_video::open(const window_settings& settings) {
         return false;
     }
     scale_ = settings.scale;
-    windowed_width_ = std::max(settings.width, screen_width);
-    windowed_height_ = std::max(settings.height, screen_height);
+    asked_ = {std::max(settings.width, screen_width), std::max(settings.height, screen_height)};
+    // SDL centres a window on the first display: that display's usable area (without the
+    // panels and docks) is the room it has.
+    SDL_Rect usable{};
+    const bool known_room =
+        SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    const window_size size = known_room ? fit_window(asked_, {usable.w, usable.h}) : asked_;
+    shrunk_ = size != asked_;
+    windowed_width_ = size.width;
+    windowed_height_ = size.height;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (shrunk_) {
+        x = usable.x + (usable.w - size.width) / 2;
+        y = usable.y + (usable.h - size.height) / 2;
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("BOLTRAMIXEN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               windowed_width_, windowed_height_, flags);
+    if (settings.maximised) flags |= SDL_WINDOW_MAXIMIZED;
+    window_ = SDL_CreateWindow("BOLTRAMIXEN", x, y, size.width, size.height, flags);
     if (!window_) {
         no_window(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         no_display_ = true;
         return false;
     }
-    SDL_SetWindowMinimumSize(window_, screen_width, screen_height);
+    // A screen smaller than 640x480 lets the window be as small as the screen.
+    SDL_SetWindowMinimumSize(window_, std::min(screen_width, size.width),
+                             std::min(screen_height, size.height));
+    if (known_room && !settings.fullscreen && !settings.maximised) keep_frame_on_screen(usable);
     if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<uint8_t*>(icon_rgba), icon_size, icon_size, 32, icon_size * 4,
             SDL_PIXELFORMAT_RGBA32)) {
@@ -134,6 +150,27 @@ bool sdl_video::open(const window_settings& settings) {
     }
     SDL_StartTextInput();
     return true;
+}
+
+// The window manager's frame (title bar, borders) is known once the events of the window's
+// mapping are read; where the frame would stand out of the usable area, the window shrinks
+// and moves so that the whole frame is on the screen.
+void sdl_video::keep_frame_on_screen(const SDL_Rect& usable) {
+    SDL_PumpEvents();
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
+    const window_size room{usable.w - left - right, usable.h - top - bottom};
+    if (room.width <= 0 || room.height <= 0) return;
+    if (windowed_width_ <= room.width && windowed_height_ <= room.height) return;
+    const window_size size = fit_window(asked_, room);
+    shrunk_ = size != asked_;
+    windowed_width_ = size.width;
+    windowed_height_ = size.height;
+    SDL_SetWindowMinimumSize(window_, std::min(screen_width, size.width),
+                             std::min(screen_height, size.height));
+    SDL_SetWindowSize(window_, size.width, size.height);
+    SDL_SetWindowPosition(window_, usable.x + left + (room.width - size.width) / 2,
+                          usable.y + top + (room.height - size.height) / 2);
 }
 
 void sdl_video::drawable_size(int& width, int& height) const {
@@ -145,10 +182,19 @@ bool sdl_video::full_screen() const {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
-void sdl_video::remembered_size(int& width, int& height) const {
-    width = windowed_width_;
-    height = windowed_height_;
-    if (window_ && !full_screen()) SDL_GetWindowSize(window_, &width, &height);
+bool sdl_video::maximised() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
+void sdl_video::remembered_size(int& width, int& height) {
+    if (window_ && !full_screen() && !maximised()) {
+        SDL_GetWindowSize(window_, &width, &height);
+        if (width != windowed_width_ || height != windowed_height_) shrunk_ = false;
+        windowed_width_ = width;
+        windowed_height_ = height;
+    }
+    width = shrunk_ ? asked_.width : windowed_width_;
+    height = shrunk_ ? asked_.height : windowed_height_;
 }
 
 void sdl_video::set_title(const std::string& title) {
@@ -171,9 +217,16 @@ void sdl_video::show(const surface& picture) {
 bool sdl_video::toggle_full_screen() {
     if (!window_) return false;
     bool full = full_screen();
-    if (!full) SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
+    // A maximised window keeps the size it goes back to when it is no longer maximised.
+    if (!full && !maximised()) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        if (width != windowed_width_ || height != windowed_height_) shrunk_ = false;
+        windowed_width_ = width;
+        windowed_height_ = height;
+    }
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (full) SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+    if (full && !maximised()) SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
     redraw_due_ = true;
     return !full;
 }
