@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "fonts.hpp"
 #include "icon.hpp"
 
 #ifdef __linux__
@@ -201,6 +202,11 @@ void sdl_video::set_title(const std::string& title) {
     if (window_) SDL_SetWindowTitle(window_, title.c_str());
 }
 
+void sdl_video::set_hint(const std::string& hint) {
+    hint_ = hint;
+    redraw_due_ = true;
+}
+
 void sdl_video::close() {
     if (window_) {
         SDL_DestroyWindow(window_);
@@ -237,7 +243,16 @@ void sdl_video::redraw() {
     if (!window_ || !shown_) return;
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) return;
-    const placement at = place_picture(target->w, target->h, scale_);
+    placement at = place_picture(target->w, target->h, scale_);
+    // The hint's line: the console font at the picture's whole scale, half a line of black
+    // above and below it.
+    const bool hint_shown = !hint_.empty() && full_screen();
+    int hint_scale = std::max(1, at.width / screen_width);
+    const int hint_width = static_cast<int>(hint_.size()) * cell_width;
+    while (hint_scale > 1 && hint_width * hint_scale > target->w) --hint_scale;
+    const int strip = 2 * cell_height * hint_scale;
+    if (hint_shown && target->h - (at.y + at.height) < strip)
+        at = place_picture(target->w, target->h - strip, scale_);
     const int x0 = std::max(0, at.x), x1 = std::min(target->w, at.x + at.width);
     const int y0 = std::max(0, at.y), y1 = std::min(target->h, at.y + at.height);
 
@@ -256,8 +271,36 @@ void sdl_video::redraw() {
     } else {
         draw_sharp(target, at);
     }
+    if (hint_shown) {
+        const int below = std::max(0, at.y + at.height);
+        draw_hint(target, below + (target->h - below - cell_height * hint_scale) / 2, hint_scale);
+    }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     SDL_UpdateWindowSurface(window_);
+}
+
+// The hint, light grey in the console's 8x16 font, each font pixel a scale x scale block,
+// centred across the window with its top at top; clipped at the window's edges.
+void sdl_video::draw_hint(SDL_Surface* target, int top, int scale) {
+    const Uint32 grey = SDL_MapRGB(target->format, 0xAA, 0xAA, 0xAA);
+    const int depth = target->format->BytesPerPixel;
+    const int left = (target->w - static_cast<int>(hint_.size()) * cell_width * scale) / 2;
+    auto* base = static_cast<uint8_t*>(target->pixels);
+    for (size_t i = 0; i < hint_.size(); ++i) {
+        const uint8_t* glyph = fonts::bitmap_8x16[static_cast<uint8_t>(hint_[i])];
+        for (int y = 0; y < cell_height * scale; ++y) {
+            const int row = top + y;
+            if (row < 0 || row >= target->h) continue;
+            for (int x = 0; x < cell_width * scale; ++x) {
+                const int column = left + static_cast<int>(i) * cell_width * scale + x;
+                if (column < 0 || column >= target->w) continue;
+                if (glyph[y / scale] & (0x80 >> (x / scale)))
+                    store_pixel(base + static_cast<size_t>(row) * target->pitch +
+                                    static_cast<size_t>(column) * depth,
+                                grey, depth);
+            }
+        }
+    }
 }
 
 // A whole multiple: each picture pixel a block of the window's own pixel value. A window

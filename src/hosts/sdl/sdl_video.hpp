@@ -59,12 +59,16 @@ class sdl_video {
     void remembered_size(int& width, int& height);
     // The window's title (the end message's hint).
     void set_title(const std::string& title);
+    // A line the host shows below the picture in full screen, where the title bar is hidden;
+    // empty for none. The picture moves up, or shrinks, where the black below it is too low.
+    void set_hint(const std::string& hint);
 
   private:
     void keep_frame_on_screen(const SDL_Rect& usable);
     void redraw();
     void draw_whole_multiple(SDL_Surface* target, const placement& at);
     void draw_sharp(SDL_Surface* target, const placement& at);
+    void draw_hint(SDL_Surface* target, int top, int scale);
 
     SDL_Window* window_ = nullptr;
     bool no_display_ = false;
@@ -78,6 +82,7 @@ class sdl_video {
     std::vector<uint32_t> scaled_;  // the sharp picture before it goes into the window's format
     scale_mode scale_ = scale_mode::fit;
     bool redraw_due_ = false;
+    std::string hint_;
     int windowed_width_ = screen_width;
     int windowed_height_ = screen_height;
     window_size asked_{screen_width, screen_height};  // the size the settings asked for
