@@ -199,13 +199,15 @@ DESTDIR ?=
 
 .PHONY: install uninstall deb screenshots
 
-# The programs, desktop entry, AppStream metainfo, icons, manual page and notices under
-# $(DESTDIR)$(PREFIX). Builds only those (never the tests) and installs no package.
+# The programs (stripped: the Debian package strips its own, keeping the symbols apart),
+# desktop entry, AppStream metainfo, icons, manual page and notices under $(DESTDIR)$(PREFIX).
+# Builds only those (never the tests) and installs no package. The folders it creates are
+# listed in $(BUILD)/install_folders.txt for make uninstall.
 install: programs
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@DESTDIR="$(DESTDIR)" bash scripts/install.sh $(BUILD) "$(PREFIX)"
 
-# Removes what the last make install from $(BUILD) put in place, as its manifest lists it
-# (give the same DESTDIR).
+# Removes what the last make install from $(BUILD) put in place, as its manifest lists it,
+# and the folders it created once they are empty (give the same DESTDIR).
 uninstall:
 	@DESTDIR="$(DESTDIR)" bash scripts/uninstall.sh $(BUILD)/install_manifest.txt
 

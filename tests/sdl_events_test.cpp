@@ -97,6 +97,48 @@ TEST(sdl_events, alt_enter_asks_for_full_screen_and_is_no_key) {
     }
 }
 
+// Print Screen and Ctrl+F5 save the picture and reach the game as no key; F5 without Ctrl
+// stays the game's key (0, 63), and the key after a screenshot keeps its text.
+TEST(sdl_events, screenshot_keys_are_the_hosts) {
+    struct host_key_case {
+        const char* label;
+        SDL_Event press;
+        sdl_event_meaning meaning;
+        std::vector<int> bytes;
+    };
+    const host_key_case cases[] = {
+        {"Print Screen",
+         key_down(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN),
+         sdl_event_meaning::screenshot,
+         {}},
+        {"left Ctrl+F5",
+         key_down(SDL_SCANCODE_F5, SDLK_F5, KMOD_LCTRL),
+         sdl_event_meaning::screenshot,
+         {}},
+        {"right Ctrl+Shift+F5",
+         key_down(SDL_SCANCODE_F5, SDLK_F5, KMOD_RCTRL | KMOD_LSHIFT),
+         sdl_event_meaning::screenshot,
+         {}},
+        {"F5", key_down(SDL_SCANCODE_F5, SDLK_F5), sdl_event_meaning::key_down, {0, 63}},
+        {"Ctrl+F4",
+         key_down(SDL_SCANCODE_F4, SDLK_F4, KMOD_LCTRL),
+         sdl_event_meaning::key_down,
+         {0, 62}},
+    };
+    for (const host_key_case& c : cases) {
+        platform::sdl_events events;
+        platform::key_queue keys;
+        EXPECT_EQ(events.handle(c.press, keys), c.meaning) << c.label;
+        events.handle(key_down(SDL_SCANCODE_B, SDLK_b), keys);
+        events.handle(text("b"), keys);
+        std::vector<int> bytes;
+        for (; !keys.empty(); keys.pop_front()) bytes.push_back(keys.front());
+        std::vector<int> want = c.bytes;
+        want.push_back('b');
+        EXPECT_EQ(bytes, want) << c.label;
+    }
+}
+
 TEST(sdl_events, window_events_say_what_the_host_must_do) {
     struct window_case {
         const char* label;

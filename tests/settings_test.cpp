@@ -55,7 +55,7 @@ reading read(const std::string& path) {
 bool same(const settings_values& a, const settings_values& b) {
     return a.fullscreen == b.fullscreen && a.window_width == b.window_width &&
            a.window_height == b.window_height && a.scale == b.scale && a.volume == b.volume &&
-           a.mute == b.mute;
+           a.mute == b.mute && a.maximised == b.maximised;
 }
 
 TEST(settings, the_first_run_writes_the_defaults_and_a_remembered_choice_comes_back) {
@@ -65,8 +65,9 @@ TEST(settings, the_first_run_writes_the_defaults_and_a_remembered_choice_comes_b
     EXPECT_EQ(first.warnings, "");
     EXPECT_TRUE(same(first.values, settings_values{}));
     const std::string written = slurp(path);
-    for (const char* line : {"\nfullscreen = no\n", "\nwindow_size = 640x480\n", "\nscale = fit\n",
-                             "\nvolume = 100\n", "\nmute = no\n"})
+    for (const char* line :
+         {"\nfullscreen = no\n", "\nwindow_size = 640x480\n", "\nmaximised = no\n",
+          "\nscale = fit\n", "\nvolume = 100\n", "\nmute = no\n"})
         EXPECT_NE(written.find(line), std::string::npos) << line << written;
     EXPECT_TRUE(written.starts_with("# ")) << written;  // explained
 
@@ -79,6 +80,7 @@ TEST(settings, the_first_run_writes_the_defaults_and_a_remembered_choice_comes_b
     chosen.fullscreen = true;
     chosen.window_width = 1280;
     chosen.window_height = 960;
+    chosen.maximised = true;
     EXPECT_TRUE(file.save(chosen));
     auto again = read(path);
     EXPECT_EQ(again.warnings, "");
@@ -113,6 +115,7 @@ TEST(settings, the_players_own_lines_and_comments_survive_the_games_write) {
               "colour = amber\n"
               "fullscreen = no\n"
               "window_size = 800x600\n"
+              "maximised = no\n"
               "scale = fit\n"
               "mute = no\n");
 }

@@ -42,6 +42,29 @@ TEST(place_picture, fit_fills_the_largest_4_3_area_and_integer_the_largest_whole
     }
 }
 
+// A remembered window bigger than the screen's usable area shrinks to the largest whole
+// multiple that fits, or to the area itself when not even 640x480 does.
+TEST(fit_window, a_window_that_fits_stays_and_a_bigger_one_shrinks_to_a_multiple) {
+    using platform::window_size;
+    const struct {
+        window_size asked, room, want;
+    } cases[] = {
+        {{1000, 700}, {1920, 1050}, {1000, 700}},    // fits: as asked
+        {{1920, 1050}, {1920, 1050}, {1920, 1050}},  // exactly the room
+        {{2560, 1920}, {1920, 1050}, {1280, 960}},   // from a bigger monitor
+        {{1000, 700}, {800, 570}, {640, 480}},       // too tall and wide for the small one
+        {{1300, 900}, {1366, 738}, {640, 480}},      // too tall only
+        {{3000, 1000}, {2560, 1400}, {1280, 960}},   // 1920x1440 would be too tall
+        {{1000, 700}, {800, 450}, {800, 450}},       // not even 640x480 fits: the room
+        {{640, 480}, {600, 400}, {600, 400}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::fit_window(c.asked, c.room), c.want)
+            << c.asked.width << "x" << c.asked.height << " in " << c.room.width << "x"
+            << c.room.height;
+    }
+}
+
 // A picture of random colours in every pixel: the hardest case for sharpness.
 surface noise_picture() {
     surface picture;

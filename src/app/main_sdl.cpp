@@ -51,13 +51,14 @@ int main(int argc, char** argv) {
                                             remembered, stderr);
     platform::sdl_host_options host_options;
     host_options.window = {game_options.fullscreen.value_or(remembered.fullscreen),
-                           remembered.window_width, remembered.window_height,
+                           remembered.window_width, remembered.window_height, remembered.maximised,
                            game_options.scale.value_or(remembered.scale)};
     host_options.volume = game_options.volume.value_or(remembered.volume);
     host_options.mute = game_options.mute || remembered.mute;
     host_options.hold_message = game_options.hold_message;
-    host_options.remember = [](bool fullscreen, int width, int height) {
+    host_options.remember = [](bool fullscreen, bool maximised, int width, int height) {
         remembered.fullscreen = fullscreen;
+        remembered.maximised = maximised;
         remembered.window_width = width;
         remembered.window_height = height;
         settings.save(remembered);

@@ -62,9 +62,9 @@ void print_help(std::FILE* out) {
                  "\n"
                  "Settings not given here come from $XDG_CONFIG_HOME/boltramixen/boltramixen.conf\n"
                  "(or BOLTRAMIXEN_CONFIG); full screen and the window size are remembered there.\n"
-                 "Print Screen saves the picture. Exit status: 0 after \"3 : Kilepes\" or closing\n"
-                 "the window, 1 without a display, 106 on a guess that is no number, 255 after\n"
-                 "Ctrl-Break, 2 on a bad command line.\n");
+                 "Print Screen or Ctrl+F5 saves the picture. Exit status: 0 after \"3 : Kilepes\"\n"
+                 "or closing the window, 1 without a display, 106 on a guess that is no number,\n"
+                 "255 after Ctrl-Break, 2 on a bad command line.\n");
 }
 
 int refuse(std::FILE* err, const std::string& problem) {

@@ -23,7 +23,8 @@
 namespace platform {
 namespace {
 
-constexpr const char* keys[] = {"fullscreen", "window_size", "scale", "volume", "mute"};
+constexpr const char* keys[] = {"fullscreen", "window_size", "maximised",
+                                "scale",      "volume",      "mute"};
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -36,6 +37,7 @@ std::string value_text(const settings_values& v, std::string_view key) {
     if (key == "fullscreen") return v.fullscreen ? "yes" : "no";
     if (key == "window_size")
         return std::to_string(v.window_width) + "x" + std::to_string(v.window_height);
+    if (key == "maximised") return v.maximised ? "yes" : "no";
     if (key == "scale") return scale_mode_name(v.scale);
     if (key == "volume") return std::to_string(v.volume);
     return v.mute ? "yes" : "no";
@@ -53,6 +55,8 @@ std::vector<std::string> default_lines(const settings_values& v) {
         "# The window's size, WIDTHxHEIGHT, at least 640x480 (also the size full screen goes",
         "# back to).",
         "window_size = " + value_text(v, "window_size"),
+        "# Open the window maximised: yes or no (window_size is then its size once restored).",
+        "maximised = " + value_text(v, "maximised"),
         "# How the picture fills the window: fit (the largest 4:3 area, still sharp) or",
         "# integer (whole multiples of 640x480 only).",
         "scale = " + value_text(v, "scale"),
@@ -178,12 +182,14 @@ void parse_settings(std::string_view text, const std::string& name, settings_val
             warn("bad value '" + printable(value) + "' for " + std::string(key) + " (" + want +
                  ")");
         };
-        if (key == "fullscreen" || key == "mute") {
+        if (key == "fullscreen" || key == "mute" || key == "maximised") {
             auto b = parse_yes_no(value);
             if (!b) {
                 bad("use yes or no");
             } else {
-                (key == "mute" ? values.mute : values.fullscreen) = *b;
+                (key == "mute"        ? values.mute
+                 : key == "maximised" ? values.maximised
+                                      : values.fullscreen) = *b;
             }
         } else if (key == "window_size") {
             auto size = parse_window_size(value);

@@ -18,6 +18,7 @@ struct settings_values {
     bool fullscreen = false;
     int window_width = 640;  // the window's size, also the one full screen goes back to
     int window_height = 480;
+    bool maximised = false;  // the window opens maximised; window_size is its size restored
     scale_mode scale = scale_mode::fit;
     int volume = 100;
     bool mute = false;

@@ -3,7 +3,8 @@
 # With --hold-message (the desktop entry's way), a runtime error 106 or Ctrl-Break leaves the
 # window open on the end as the PC's screen showed it (the last picture, and the error line at
 # the console cursor) until a key; the status, the standard output line and the trace stay as
-# they are. Without the option the game ends at once, as always.
+# they are. In full screen, whose title bar is hidden, the hint is also drawn below the picture,
+# which stays pixel for pixel. Without the option the game ends at once, as always.
 #   end_message_e2e.sh GAME REPLAY
 GAME=$1
 REPLAY=$2
@@ -92,6 +93,56 @@ python3 "$E2E_DIR/wm_close.py" "$WINDOW" || fail "wm_close.py"
 wait_exit "$GAME_PID" 5
 [ "$STATUS" -eq 255 ] || fail "255: status $STATUS after closing the window"
 echo "ok: Ctrl-Break keeps the window on \"^C\" until it is closed; status 255"
+
+# In full screen (a window manager stand-in does it), the title's hint is also on the screen:
+# light grey in the black below the picture, which is the frame pixel for pixel.
+python3 "$E2E_DIR/fullscreen_wm.py" >"$WORK/wm.log" 2>&1 &
+STARTED_PIDS+=($!)
+wm_pid=$!
+GAME_PID=$wm_pid  # wait_line gives up when this process ends
+wait_line "$WORK/wm.log" ready 10
+start_game full -- --hold-message --scale integer
+wait_line "$WORK/full.trace" "$menu_line" 15
+find_window "$GAME_PID"
+press alt+Return
+wait_line "$WORK/wm.log" "fullscreen on $WINDOW 1024x768" 10
+press ctrl+Pause
+wait_line "$WORK/full.trace" "end_program 255" 10
+title_is "BOLTRAMIXEN: Ctrl-Break - press a key to close"
+for i in $(seq 40); do
+    timeout 5 xwd -silent -id "$WINDOW" >"$WORK/full-end.xwd" &&
+        python3 "$E2E_DIR/picture_check.py" --save "$WORK/full-end.xwd" "$WORK/full-end.png" &&
+        python3 - "$E2E_DIR/../../tools" "$WORK/full-end.png" "$WORK/break.png" \
+            >"$WORK/full-end.check" 2>&1 <<'PY' && break
+import sys
+sys.path.insert(0, sys.argv[1])
+from png_rgb import read_png
+width, height, shot = read_png(sys.argv[2])
+_, _, frame = read_png(sys.argv[3])
+if (width, height) != (1024, 768):
+    sys.exit(f"the window is {width}x{height}, want 1024x768")
+# Scale 1, centred: the picture at 192,144; the hint's line below it, in 624..767.
+grey_rows = set()
+for y in range(height):
+    for x in range(width):
+        inside = 192 <= x < 832 and 144 <= y < 624
+        want = frame[y - 144][x - 192] if inside else (0, 0, 0)
+        if not inside and y >= 624 and shot[y][x] == (0xAA, 0xAA, 0xAA):
+            grey_rows.add(y)
+        elif shot[y][x] != want:
+            sys.exit(f"pixel ({x}, {y}) is {shot[y][x]}, want {want}")
+if not grey_rows or max(grey_rows) - min(grey_rows) > 15:
+    sys.exit(f"no line of text below the picture: grey rows {sorted(grey_rows)}")
+print(f"hint on rows {min(grey_rows)}..{max(grey_rows)}")
+PY
+    [ "$i" -eq 40 ] && fail "full screen: $(cat "$WORK/full-end.check")"
+    sleep 0.1
+done
+press space
+wait_exit "$GAME_PID" 5
+[ "$STATUS" -eq 255 ] || fail "full screen: status $STATUS after the key"
+kill "$wm_pid"
+echo "ok: in full screen the hint is below the picture, which stays as it was; $(cat "$WORK/full-end.check")"
 
 # Without the option: the end is at once.
 start_game plain

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""The full-screen part of a window manager, for an X server that has none. Standard library
-only (libX11 through ctypes).
+"""The full-screen and maximising part of a window manager, for an X server that has none.
+Standard library only (libX11 through ctypes).
 
-    fullscreen_wm.py
+    fullscreen_wm.py [--workarea WxH+X+Y]
 
 It announces _NET_WM_STATE_FULLSCREEN on the root window and then answers the requests that
 clients send for it (a _NET_WM_STATE client message to the root window, as EWMH describes):
@@ -13,6 +13,11 @@ where it was. Each request handled is printed as "fullscreen on WINDOW WxH" or
 focus to each window that appears (SDL leaves that to one once it sees one). It prints
 "ready" once it listens and runs until it is killed. It redirects nothing, so other clients
 keep moving and sizing windows.
+
+With --workarea it announces that area as the screen's usable one (_NET_WORKAREA, as a panel
+leaves it) and answers requests for _NET_WM_STATE_MAXIMIZED_VERT and _HORZ together: "add"
+moves the window to cover the area, printed as "maximised on WINDOW WxH"; "remove" puts it
+back, "maximised off WINDOW WxH".
 """
 import ctypes
 import sys
@@ -24,6 +29,7 @@ MAP_NOTIFY = 19
 REVERT_TO_PARENT = 2
 PROP_MODE_REPLACE = 0
 XA_ATOM = 4
+XA_CARDINAL = 6
 XA_WINDOW = 33
 STATE_REMOVE, STATE_ADD, STATE_TOGGLE = 0, 1, 2
 
@@ -46,7 +52,14 @@ class Event(ctypes.Union):
 
 
 def main():
-    if len(sys.argv) != 1:
+    workarea = None
+    if len(sys.argv) == 3 and sys.argv[1] == "--workarea":
+        size, _, place = sys.argv[2].partition("+")
+        try:
+            workarea = tuple(int(n) for n in place.split("+") + size.split("x"))
+        except ValueError:
+            workarea = ()
+    if len(sys.argv) not in (1, 3) or (len(sys.argv) == 3 and len(workarea or ()) != 4):
         print(__doc__, file=sys.stderr)
         return 2
     x11 = load()
@@ -87,13 +100,29 @@ def main():
         x11.XChangeProperty(display, window, prop, kind, 32, PROP_MODE_REPLACE, array,
                             len(values))
 
-    set_atoms(root, atom(b"_NET_SUPPORTED"), XA_ATOM, [net_wm_state, fullscreen])
+    maximised = [atom(b"_NET_WM_STATE_MAXIMIZED_VERT"), atom(b"_NET_WM_STATE_MAXIMIZED_HORZ")]
+    supported = [net_wm_state, fullscreen]
+    if workarea:
+        supported += maximised + [atom(b"_NET_WORKAREA")]
+        set_atoms(root, atom(b"_NET_WORKAREA"), XA_CARDINAL, list(workarea))
+    set_atoms(root, atom(b"_NET_SUPPORTED"), XA_ATOM, supported)
     set_atoms(root, atom(b"_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, [root])
     x11.XSelectInput(display, root, SUBSTRUCTURE_NOTIFY_MASK)
     x11.XSync(display, 0)
     print("ready", flush=True)
 
     saved = {}  # window -> (x, y, width, height) before it went full screen
+    unmaximised = {}  # window -> (x, y, width, height) before it was maximised
+
+    def geometry(window):
+        root_back = ctypes.c_ulong()
+        x, y = ctypes.c_int(), ctypes.c_int()
+        w, h, border, depth = (ctypes.c_uint() for _ in range(4))
+        x11.XGetGeometry(display, window, ctypes.byref(root_back), ctypes.byref(x),
+                         ctypes.byref(y), ctypes.byref(w), ctypes.byref(h),
+                         ctypes.byref(border), ctypes.byref(depth))
+        return (x.value, y.value, w.value, h.value)
+
     event = Event()
     while True:
         x11.XNextEvent(display, ctypes.byref(event))
@@ -104,18 +133,26 @@ def main():
         message = event.client
         if event.type != CLIENT_MESSAGE or message.message_type != net_wm_state:
             continue
+        window, action = message.window, message.data[0]
+        if workarea and sorted(message.data[1:3]) == sorted(maximised):
+            turn_on = action == STATE_ADD or (action == STATE_TOGGLE and window not in unmaximised)
+            if turn_on and window not in unmaximised:
+                unmaximised[window] = geometry(window)
+                set_atoms(window, net_wm_state, XA_ATOM, maximised)
+                x11.XMoveResizeWindow(display, window, *workarea)
+                print(f"maximised on {window} {workarea[2]}x{workarea[3]}", flush=True)
+            elif not turn_on and window in unmaximised:
+                x, y, w, h = unmaximised.pop(window)
+                set_atoms(window, net_wm_state, XA_ATOM, [])
+                x11.XMoveResizeWindow(display, window, x, y, w, h)
+                print(f"maximised off {window} {w}x{h}", flush=True)
+            x11.XSync(display, 0)
+            continue
         if fullscreen not in (message.data[1], message.data[2]):
             continue
-        window, action = message.window, message.data[0]
         turn_on = action == STATE_ADD or (action == STATE_TOGGLE and window not in saved)
         if turn_on and window not in saved:
-            root_back = ctypes.c_ulong()
-            x, y = ctypes.c_int(), ctypes.c_int()
-            w, h, border, depth = (ctypes.c_uint() for _ in range(4))
-            x11.XGetGeometry(display, window, ctypes.byref(root_back), ctypes.byref(x),
-                             ctypes.byref(y), ctypes.byref(w), ctypes.byref(h),
-                             ctypes.byref(border), ctypes.byref(depth))
-            saved[window] = (x.value, y.value, w.value, h.value)
+            saved[window] = geometry(window)
             set_atoms(window, net_wm_state, XA_ATOM, [fullscreen])
             x11.XMoveResizeWindow(display, window, 0, 0, width, height)
             print(f"fullscreen on {window} {width}x{height}", flush=True)
@@ -125,7 +162,6 @@ def main():
             x11.XMoveResizeWindow(display, window, x, y, w, h)
             print(f"fullscreen off {window} {w}x{h}", flush=True)
         x11.XSync(display, 0)
-
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # `make install` into a scratch DESTDIR with its own PREFIX: the two programs, the desktop
 # entry, the AppStream metainfo, the icons drawn from the title screen, the manual page and the
-# notices land where a desktop and man(1) look for them, and they are well-formed; then
-# `make uninstall` removes all of it.
+# notices land where a desktop and man(1) look for them, and they are well-formed, the programs
+# stripped; then `make uninstall` removes all of it with the folders make install created,
+# keeping a folder that was there before, and says so when there is nothing left to remove.
 #     install_e2e.sh GAME REPLAY
 # Labels: package
 set -euo pipefail
@@ -36,7 +37,11 @@ for target in install uninstall; do
     grep -E 'install-deps|apt-get|sudo' <<<"$(make_here -n "$target")" &&
         fail "make $target would run the set-up (above)"
 done
+# A shared folder that is there before the install stays after the uninstall.
+mkdir -p "$scratch/dest$prefix/share/applications"
 make_here install >"$scratch/install.log"
+# Again: the folders the first install created stay listed for make uninstall.
+make_here install >>"$scratch/install.log"
 [ ! -e "$installers/called" ] || fail "make install called: $(cat "$installers/called")"
 root=$scratch/dest$prefix
 outside=$(find "$scratch/dest" -mindepth 1 ! -path "$scratch/dest/opt" ! -path "$root" \
@@ -47,7 +52,12 @@ outside=$(find "$scratch/dest" -mindepth 1 ! -path "$scratch/dest/opt" ! -path "
 for pair in "boltramixen:$game" "boltramixen-replay:$replay"; do
     name=${pair%%:*}
     [ -x "$root/bin/$name" ] || { fail "no program bin/$name"; continue; }
-    cmp -s "$root/bin/$name" "${pair#*:}" || fail "bin/$name differs from the build's"
+    # Stripped, while the build's own program keeps its symbols (the Debian package's debug
+    # symbols come from those).
+    sections=$(readelf -S -W "$root/bin/$name") || fail "readelf bin/$name"
+    grep -Eq ' \.(symtab|debug_info) ' <<<"$sections" && fail "bin/$name is not stripped"
+    grep -q ' \.debug_info ' <<<"$(readelf -S -W "${pair#*:}")" ||
+        fail "the build's $name has no debug symbols"
 done
 status=0
 "$root/bin/boltramixen-replay" --frame "$scratch/menu.png" -- "" >/dev/null || status=$?
@@ -84,6 +94,11 @@ if [ -f "$metainfo" ]; then
     fi
     grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
         fail "metainfo launches no $app_id.desktop"
+    # Software centres and menus file the game under the same categories.
+    desktop_categories=$(sed -n 's/^Categories=//p' "$desktop" | tr ';' '\n' | sed '/^$/d' | sort)
+    metainfo_categories=$(sed -n 's|^ *<category>\(.*\)</category>$|\1|p' "$metainfo" | sort)
+    [ "$desktop_categories" = "$metainfo_categories" ] ||
+        fail "categories differ: desktop entry $(echo $desktop_categories), metainfo $(echo $metainfo_categories)"
 else
     fail "no share/metainfo/$app_id.metainfo.xml"
 fi
@@ -167,9 +182,17 @@ if [ "$failures" -ne 0 ]; then
     exit 1
 fi
 
-# make uninstall leaves only the shared directories, none named after the game.
+# make uninstall leaves only the folder that was there before: the ones make install created
+# go, and so does everything named after the game.
 make_here uninstall >"$scratch/uninstall.log"
-left=$(cd "$root" && find . -mindepth 1 \( ! -type d -o -name '*boltramixen*' \))
-[ -z "$left" ] || fail "make uninstall left: $left"
+left=$(cd "$scratch/dest" && find . -mindepth 1 | sort)
+want=$(printf '%s\n' ./opt ./opt/boltramixen ./opt/boltramixen/share \
+    ./opt/boltramixen/share/applications)
+[ "$left" = "$want" ] || fail "make uninstall left: $left"
+grep -qxF "Removing folder: $root/share/metainfo" "$scratch/uninstall.log" ||
+    fail "make uninstall does not say it removed share/metainfo: $(cat "$scratch/uninstall.log")"
+again=$(make_here uninstall 2>&1) || fail "a second make uninstall failed: $again"
+[ "$again" = "make uninstall: nothing to remove: what $build/install_manifest.txt lists is gone already" ] ||
+    fail "a second make uninstall says: $again"
 [ "$failures" -eq 0 ] || exit 1
-echo "install: programs, desktop entry, metainfo, icons, manual page and notices in place; uninstall removes them"
+echo "install: programs (stripped), desktop entry, metainfo, icons, manual page and notices in place; uninstall removes them and the folders install made"

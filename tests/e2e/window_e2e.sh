@@ -1,10 +1,10 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # The game in a real window under Xvfb: no display ends it with status 1; the main menu's
-# picture equals the replay's frame pixel for pixel and the window has the game's icon; "3"
-# ends it after 1 s with status 0 and
-# the same trace as the replay; Alt+Enter is not a key of the game; the picture follows the
-# window's size; window close and SIGTERM end it at once with status 0.
+# picture equals the replay's frame pixel for pixel and the window has the game's icon and the
+# desktop entry's class; "3" ends it after 1 s with status 0 and the same trace as the replay;
+# Alt+Enter is not a key of the game; the picture follows the window's size; window close and
+# SIGTERM end it at once with status 0.
 #   window_e2e.sh GAME REPLAY
 GAME=$1
 REPLAY=$2
@@ -51,6 +51,12 @@ expect_picture "$WORK/menu.png" menu
 # The window carries the game's own icon, 48x48.
 icon=$(xprop -id "$WINDOW" _NET_WM_ICON 2>&1) || fail "xprop: $icon"
 [[ $icon == *"Icon (48 x 48)"* ]] || fail "no 48x48 _NET_WM_ICON on the window: ${icon:0:200}"
+# Its class is the desktop entry's StartupWMClass, so that docks group it with its launcher.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$E2E_DIR"/../../data/*.desktop)
+[ -n "$wm_class" ] || fail "the desktop entry has no StartupWMClass"
+classes=$(xprop -id "$WINDOW" WM_CLASS 2>&1) || fail "xprop: $classes"
+[ "$classes" = "WM_CLASS(STRING) = \"$wm_class\", \"$wm_class\"" ] ||
+    fail "the window's class is not StartupWMClass=$wm_class: $classes"
 pressed=$(now_ms)
 xdotool key 3 && xdotool keyup 3 || fail "xdotool key 3"
 wait_exit "$GAME_PID" 10

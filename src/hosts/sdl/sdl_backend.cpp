@@ -136,12 +136,16 @@ class sdl_backend : public backend {
 
   private:
     // The end as the PC's screen showed it once the program had ended, until a key is pressed
-    // or the window is closed; the window's title says so.
+    // or the window is closed; the window's title says so, and in full screen a line below the
+    // picture.
     void hold_end(int status) {
         const surface screen = end_screen(status);
+        const std::string hint = status == 106 ? "runtime error 106 - press a key to close"
+                                               : "Ctrl-Break - press a key to close";
+        video_.set_title("BOLTRAMIXEN: " + hint);
+        // Full screen hides the title bar: the hint is then below the picture as well.
+        video_.set_hint(hint);
         video_.show(screen);
-        video_.set_title(status == 106 ? "BOLTRAMIXEN: runtime error 106 - press a key to close"
-                                       : "BOLTRAMIXEN: Ctrl-Break - press a key to close");
         SDL_Event event;
         while (SDL_WaitEvent(&event)) {
             if (event.type == SDL_QUIT) break;
@@ -165,10 +169,11 @@ class sdl_backend : public backend {
         resize_settles_ns_ = 0;
         int width = 0, height = 0;
         video_.remembered_size(width, height);
-        if (options_.remember) options_.remember(video_.full_screen(), width, height);
+        if (options_.remember)
+            options_.remember(video_.full_screen(), video_.maximised(), width, height);
     }
 
-    // Print Screen: the program's picture as a PNG in the pictures folder.
+    // Print Screen or Ctrl+F5: the program's picture as a PNG in the pictures folder.
     void screenshot() {
         if (!shown_) return;
         const std::string path = screenshot_path(pictures_folder(), std::time(nullptr));

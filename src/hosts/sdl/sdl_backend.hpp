@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The real host: an SDL2 window showing the picture filling it (sharp) or by whole multiples,
 // the keyboard, and a square-wave tone generator on the sound device. It wires sdl_video,
-// sdl_events, sdl_sound, the clock and the timing log together. Print Screen saves the picture.
+// sdl_events, sdl_sound, the clock and the timing log together. Print Screen and Ctrl+F5 save
+// the picture.
 #pragma once
 
 #include <functional>
@@ -19,9 +20,9 @@ struct sdl_host_options {
     // After a runtime error or Ctrl-Break, the window shows the end as the PC's screen did
     // until a key is pressed or the window is closed.
     bool hold_message = false;
-    // Told when the player changes the window: Alt+Enter, or a resize once it has settled.
-    // The size is the window's out of full screen.
-    std::function<void(bool fullscreen, int width, int height)> remember;
+    // Told when the player changes the window: Alt+Enter, or a resize or (un)maximising once
+    // it has settled. The size is the window's out of full screen and maximised.
+    std::function<void(bool fullscreen, bool maximised, int width, int height)> remember;
 };
 
 std::unique_ptr<backend> make_sdl_backend(sdl_host_options options = {});

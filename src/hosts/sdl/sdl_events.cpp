@@ -36,13 +36,15 @@ sdl_event_meaning sdl_events::handle(const SDL_Event& event, key_queue& keys) {
             }
         case SDL_KEYDOWN: {
             const key_press press = sdl_key_press(event.key.keysym);
-            const bool enter = press.usage == hid::enter || press.usage == hid::keypad_enter;
-            if (enter && press.alt) {
-                text_taken_ = true;
-                return sdl_event_meaning::full_screen;
+            switch (desktop_host_key(press)) {
+                case host_key::full_screen:
+                    text_taken_ = true;
+                    return sdl_event_meaning::full_screen;
+                case host_key::screenshot:
+                    return sdl_event_meaning::screenshot;
+                case host_key::none:
+                    break;
             }
-            // The PC never passed Print Screen to a program as a key.
-            if (press.usage == SDL_SCANCODE_PRINTSCREEN) return sdl_event_meaning::screenshot;
             const pc_key key = translate_key(press);
             for (int i = 0; i < key.count; ++i) keys.push_back(key.bytes[i]);
             // The key's text, if the system sends one, is not a second key.

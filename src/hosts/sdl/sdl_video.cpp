@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "fonts.hpp"
 #include "icon.hpp"
 
 #ifdef __linux__
@@ -36,6 +37,11 @@ void silence_wayland() {
         set(&quiet_wayland);
 #endif
 }
+
+// The window's class (X11's WM_CLASS, Wayland's app id), which docks match with the desktop
+// entry's StartupWMClass to group the running game with its launcher. SDL would take the
+// program file's name.
+constexpr const char* window_class = "boltramixen";
 
 // A video driver that shows nothing counts as no display unless it was asked for by name.
 bool shows_nothing(const char* driver) {
@@ -86,6 +92,9 @@ bool sdl_video::open(const window_settings& settings) {
     if (window_) return true;
     if (no_display_) return false;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // SDL reads these from the environment only; one the player set is kept.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", window_class, 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", window_class, 0);
     silence_wayland();
     const bool no_display_named = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -105,19 +114,35 @@ bool sdl_video::open(const window_settings& settings) {
         return false;
     }
     scale_ = settings.scale;
-    windowed_width_ = std::max(settings.width, screen_width);
-    windowed_height_ = std::max(settings.height, screen_height);
+    asked_ = {std::max(settings.width, screen_width), std::max(settings.height, screen_height)};
+    // SDL centres a window on the first display: that display's usable area (without the
+    // panels and docks) is the room it has.
+    SDL_Rect usable{};
+    const bool known_room =
+        SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    const window_size size = known_room ? fit_window(asked_, {usable.w, usable.h}) : asked_;
+    shrunk_ = size != asked_;
+    windowed_width_ = size.width;
+    windowed_height_ = size.height;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (shrunk_) {
+        x = usable.x + (usable.w - size.width) / 2;
+        y = usable.y + (usable.h - size.height) / 2;
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("BOLTRAMIXEN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               windowed_width_, windowed_height_, flags);
+    if (settings.maximised) flags |= SDL_WINDOW_MAXIMIZED;
+    window_ = SDL_CreateWindow("BOLTRAMIXEN", x, y, size.width, size.height, flags);
     if (!window_) {
         no_window(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         no_display_ = true;
         return false;
     }
-    SDL_SetWindowMinimumSize(window_, screen_width, screen_height);
+    // A screen smaller than 640x480 lets the window be as small as the screen.
+    SDL_SetWindowMinimumSize(window_, std::min(screen_width, size.width),
+                             std::min(screen_height, size.height));
+    if (known_room && !settings.fullscreen && !settings.maximised) keep_frame_on_screen(usable);
     if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<uint8_t*>(icon_rgba), icon_size, icon_size, 32, icon_size * 4,
             SDL_PIXELFORMAT_RGBA32)) {
@@ -126,6 +151,27 @@ bool sdl_video::open(const window_settings& settings) {
     }
     SDL_StartTextInput();
     return true;
+}
+
+// The window manager's frame (title bar, borders) is known once the events of the window's
+// mapping are read; where the frame would stand out of the usable area, the window shrinks
+// and moves so that the whole frame is on the screen.
+void sdl_video::keep_frame_on_screen(const SDL_Rect& usable) {
+    SDL_PumpEvents();
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
+    const window_size room{usable.w - left - right, usable.h - top - bottom};
+    if (room.width <= 0 || room.height <= 0) return;
+    if (windowed_width_ <= room.width && windowed_height_ <= room.height) return;
+    const window_size size = fit_window(asked_, room);
+    shrunk_ = size != asked_;
+    windowed_width_ = size.width;
+    windowed_height_ = size.height;
+    SDL_SetWindowMinimumSize(window_, std::min(screen_width, size.width),
+                             std::min(screen_height, size.height));
+    SDL_SetWindowSize(window_, size.width, size.height);
+    SDL_SetWindowPosition(window_, usable.x + left + (room.width - size.width) / 2,
+                          usable.y + top + (room.height - size.height) / 2);
 }
 
 void sdl_video::drawable_size(int& width, int& height) const {
@@ -137,14 +183,28 @@ bool sdl_video::full_screen() const {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
-void sdl_video::remembered_size(int& width, int& height) const {
-    width = windowed_width_;
-    height = windowed_height_;
-    if (window_ && !full_screen()) SDL_GetWindowSize(window_, &width, &height);
+bool sdl_video::maximised() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
+void sdl_video::remembered_size(int& width, int& height) {
+    if (window_ && !full_screen() && !maximised()) {
+        SDL_GetWindowSize(window_, &width, &height);
+        if (width != windowed_width_ || height != windowed_height_) shrunk_ = false;
+        windowed_width_ = width;
+        windowed_height_ = height;
+    }
+    width = shrunk_ ? asked_.width : windowed_width_;
+    height = shrunk_ ? asked_.height : windowed_height_;
 }
 
 void sdl_video::set_title(const std::string& title) {
     if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void sdl_video::set_hint(const std::string& hint) {
+    hint_ = hint;
+    redraw_due_ = true;
 }
 
 void sdl_video::close() {
@@ -163,9 +223,16 @@ void sdl_video::show(const surface& picture) {
 bool sdl_video::toggle_full_screen() {
     if (!window_) return false;
     bool full = full_screen();
-    if (!full) SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
+    // A maximised window keeps the size it goes back to when it is no longer maximised.
+    if (!full && !maximised()) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        if (width != windowed_width_ || height != windowed_height_) shrunk_ = false;
+        windowed_width_ = width;
+        windowed_height_ = height;
+    }
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (full) SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+    if (full && !maximised()) SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
     redraw_due_ = true;
     return !full;
 }
@@ -176,7 +243,16 @@ void sdl_video::redraw() {
     if (!window_ || !shown_) return;
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) return;
-    const placement at = place_picture(target->w, target->h, scale_);
+    placement at = place_picture(target->w, target->h, scale_);
+    // The hint's line: the console font at the picture's whole scale, half a line of black
+    // above and below it.
+    const bool hint_shown = !hint_.empty() && full_screen();
+    int hint_scale = std::max(1, at.width / screen_width);
+    const int hint_width = static_cast<int>(hint_.size()) * cell_width;
+    while (hint_scale > 1 && hint_width * hint_scale > target->w) --hint_scale;
+    const int strip = 2 * cell_height * hint_scale;
+    if (hint_shown && target->h - (at.y + at.height) < strip)
+        at = place_picture(target->w, target->h - strip, scale_);
     const int x0 = std::max(0, at.x), x1 = std::min(target->w, at.x + at.width);
     const int y0 = std::max(0, at.y), y1 = std::min(target->h, at.y + at.height);
 
@@ -195,8 +271,36 @@ void sdl_video::redraw() {
     } else {
         draw_sharp(target, at);
     }
+    if (hint_shown) {
+        const int below = std::max(0, at.y + at.height);
+        draw_hint(target, below + (target->h - below - cell_height * hint_scale) / 2, hint_scale);
+    }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     SDL_UpdateWindowSurface(window_);
+}
+
+// The hint, light grey in the console's 8x16 font, each font pixel a scale x scale block,
+// centred across the window with its top at top; clipped at the window's edges.
+void sdl_video::draw_hint(SDL_Surface* target, int top, int scale) {
+    const Uint32 grey = SDL_MapRGB(target->format, 0xAA, 0xAA, 0xAA);
+    const int depth = target->format->BytesPerPixel;
+    const int left = (target->w - static_cast<int>(hint_.size()) * cell_width * scale) / 2;
+    auto* base = static_cast<uint8_t*>(target->pixels);
+    for (size_t i = 0; i < hint_.size(); ++i) {
+        const uint8_t* glyph = fonts::bitmap_8x16[static_cast<uint8_t>(hint_[i])];
+        for (int y = 0; y < cell_height * scale; ++y) {
+            const int row = top + y;
+            if (row < 0 || row >= target->h) continue;
+            for (int x = 0; x < cell_width * scale; ++x) {
+                const int column = left + static_cast<int>(i) * cell_width * scale + x;
+                if (column < 0 || column >= target->w) continue;
+                if (glyph[y / scale] & (0x80 >> (x / scale)))
+                    store_pixel(base + static_cast<size_t>(row) * target->pitch +
+                                    static_cast<size_t>(column) * depth,
+                                grey, depth);
+            }
+        }
+    }
 }
 
 // A whole multiple: each picture pixel a block of the window's own pixel value. A window

@@ -28,10 +28,12 @@ class sdl_video {
         shown_ = nullptr;
     }
 
-    // Opens the window (resizable, no smaller than 640x480; in full screen if asked) with the
-    // game's icon and starts text input. False when there is no display, or only a driver that
-    // shows nothing which was not asked for by name; the answer then stays false, and the first
-    // time one line on standard error says why.
+    // Opens the window (resizable, no smaller than 640x480; in full screen or maximised if
+    // asked) with the game's icon and starts text input. A size bigger than the usable area of
+    // the screen it opens on shrinks to fit it, frame included where the window manager has
+    // said how big that is, and the window is placed fully on that screen. False when there is no
+    // display, or only a driver that shows nothing which was not asked for by name; the answer then
+    // stays false, and the first time one line on standard error says why.
     bool open(const window_settings& settings);
     void close();
     bool is_open() const { return window_ != nullptr; }
@@ -50,15 +52,23 @@ class sdl_video {
     // whether it is full screen now.
     bool toggle_full_screen();
     bool full_screen() const;
-    // The window's size out of full screen: its size now, or the one full screen goes back to.
-    void remembered_size(int& width, int& height) const;
+    bool maximised() const;
+    // The window's size out of full screen and maximised: its size now, or the one it goes
+    // back to. A size the window was shrunk to at its opening counts as the one asked for,
+    // until the player makes it another.
+    void remembered_size(int& width, int& height);
     // The window's title (the end message's hint).
     void set_title(const std::string& title);
+    // A line the host shows below the picture in full screen, where the title bar is hidden;
+    // empty for none. The picture moves up, or shrinks, where the black below it is too low.
+    void set_hint(const std::string& hint);
 
   private:
+    void keep_frame_on_screen(const SDL_Rect& usable);
     void redraw();
     void draw_whole_multiple(SDL_Surface* target, const placement& at);
     void draw_sharp(SDL_Surface* target, const placement& at);
+    void draw_hint(SDL_Surface* target, int top, int scale);
 
     SDL_Window* window_ = nullptr;
     bool no_display_ = false;
@@ -72,8 +82,11 @@ class sdl_video {
     std::vector<uint32_t> scaled_;  // the sharp picture before it goes into the window's format
     scale_mode scale_ = scale_mode::fit;
     bool redraw_due_ = false;
+    std::string hint_;
     int windowed_width_ = screen_width;
     int windowed_height_ = screen_height;
+    window_size asked_{screen_width, screen_height};  // the size the settings asked for
+    bool shrunk_ = false;  // the window has the size it was shrunk to (windowed_*), not asked_
 };
 
 }  // namespace platform

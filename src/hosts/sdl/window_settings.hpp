@@ -11,6 +11,7 @@ struct window_settings {
     bool fullscreen = false;
     int width = screen_width;  // the window's size out of full screen
     int height = screen_height;
+    bool maximised = false;  // the window opens maximised (its size is the one it goes back to)
     scale_mode scale = scale_mode::fit;
 };
 

@@ -93,6 +93,15 @@ pc_key translate_key(const key_press& key) {
     }
 }
 
+host_key desktop_host_key(const key_press& key) {
+    if (key.alt && (key.usage == hid::enter || key.usage == hid::keypad_enter))
+        return host_key::full_screen;
+    // The PC never passed Print Screen to a program as a key.
+    if (key.usage == hid::print_screen) return host_key::screenshot;
+    if (key.ctrl && !key.alt && key.usage == hid::f1 + 4) return host_key::screenshot;
+    return host_key::none;
+}
+
 int cp437_byte(char32_t code_point) {
     if (code_point >= 32 && code_point < 127) return static_cast<int>(code_point);
     for (size_t i = 0; i < cp437_upper.size(); ++i) {

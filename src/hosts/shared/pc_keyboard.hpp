@@ -23,6 +23,7 @@ constexpr uint16_t backspace = 0x2A;
 constexpr uint16_t tab = 0x2B;
 constexpr uint16_t f1 = 0x3A;  // ... f10 = 0x43, in order
 constexpr uint16_t f10 = 0x43;
+constexpr uint16_t print_screen = 0x46;
 constexpr uint16_t pause = 0x48;
 constexpr uint16_t insert = 0x49;
 constexpr uint16_t home = 0x4A;
@@ -85,6 +86,12 @@ struct pc_key {
 // 13, 27, 8 and 9; Ctrl+Backspace gives 127. Every other key gives nothing here: printable keys
 // come as text.
 pc_key translate_key(const key_press& key);
+
+// The keys a desktop host keeps for itself: the game never reads them. Alt+Enter (either
+// Enter) switches full screen; Print Screen, and Ctrl+F5 (which desktops leave alone, while
+// most bind Print Screen to their own screenshot tool), save the picture.
+enum class host_key { none, full_screen, screenshot };
+host_key desktop_host_key(const key_press& key);
 
 // The code page 437 byte of a typed character: 32..126 as they are, the code page's upper half
 // (accented letters, box drawing, Greek, symbols) by its Unicode code point; -1 for any other

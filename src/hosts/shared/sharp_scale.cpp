@@ -28,6 +28,13 @@ uint32_t blend(uint32_t a, uint32_t b, uint32_t weight) {
 
 }  // namespace
 
+window_size fit_window(window_size asked, window_size room) {
+    if (asked.width <= room.width && asked.height <= room.height) return asked;
+    const int multiple = std::min(room.width / screen_width, room.height / screen_height);
+    if (multiple >= 1) return {screen_width * multiple, screen_height * multiple};
+    return {std::min(asked.width, room.width), std::min(asked.height, room.height)};
+}
+
 placement place_picture(int target_width, int target_height, scale_mode mode) {
     int width = 0, height = 0;
     if (mode == scale_mode::integer) {

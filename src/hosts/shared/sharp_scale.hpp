@@ -24,6 +24,14 @@ struct placement {
 // Where the picture goes in a target of that size, centred; the rest is black.
 placement place_picture(int target_width, int target_height, scale_mode mode);
 
+// A window's size for a screen area of room_width x room_height: the size asked for where it
+// fits; else the largest whole multiple of 640x480 that fits; else the whole room.
+struct window_size {
+    int width, height;
+    bool operator==(const window_size&) const = default;
+};
+window_size fit_window(window_size asked, window_size room);
+
 class sharp_scaler {
   public:
     // The picture, through its shown palette, as width x height pixels 0x00RRGGBB, rows pitch
