@@ -36,7 +36,7 @@ WERROR ?= OFF
 configure:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOLTRAMIXEN_WERROR=$(WERROR) \
 	    -DBOLTRAMIXEN_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) \
-	    -DBOLTRAMIXEN_WEB_SITE=$(abspath $(WEB_BUILD))/site \
+	    -DBOLTRAMIXEN_WEB_BUILD=$(abspath $(WEB_BUILD)) \
 	    $(if $(TESTING),-DBUILD_TESTING=$(TESTING)) >/dev/null
 
 # Everything: the programs, and the tests and fuzzers when $(BUILD) has them.
@@ -54,11 +54,11 @@ run:
 	@$(MAKE) programs $(if $(wildcard $(BUILD)/CMakeCache.txt),,TESTING=OFF)
 	$(BUILD)/boltramixen
 
+# The Windows zip and the browser's site are built by the tests that need them (fixtures
+# windows.zip and web.site), so ctest after any build tests the current sources.
 test:
-	@scripts/install-deps.sh run test windows
+	@scripts/install-deps.sh run test windows web
 	@$(MAKE) build TESTING=ON
-	@$(MAKE) windows-zip
-	@$(MAKE) web-site
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The static site in $(WEB_BUILD)/site: the game as WebAssembly behind its browser host. The
@@ -71,10 +71,7 @@ web:
 	@$(MAKE) web-site
 
 web-site:
-	@cmake -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/wasi-toolchain.cmake \
-	    -DCMAKE_BUILD_TYPE=MinSizeRel \
-	    -DBOLTRAMIXEN_REPLAY=$(abspath $(BUILD))/boltramixen-replay >/dev/null
-	@cmake --build $(WEB_BUILD) -j $(JOBS)
+	@JOBS=$(JOBS) scripts/web-site.sh $(WEB_BUILD) $(BUILD)/boltramixen-replay
 
 # The site on http://127.0.0.1:$(WEB_PORT)/ for playing locally.
 web-serve: web
@@ -113,27 +110,17 @@ windows:
 	@$(MAKE) windows-zip
 
 windows-zip: programs
-	@scripts/windows-deps.sh $(WINDOWS_BUILD)/deps
-	@cmake -S . -B $(WINDOWS_BUILD)/cross -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	    -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake) \
-	    -DMINGW_DEPS_PREFIX=$(abspath $(WINDOWS_BUILD))/deps/prefix -DBUILD_TESTING=OFF \
-	    -DBOLTRAMIXEN_WERROR=$(WERROR) -DBOLTRAMIXEN_NATIVE_ICONS=$(abspath $(BUILD))/icons >/dev/null
-	@cmake --build $(WINDOWS_BUILD)/cross -j $(JOBS)
-	@cd $(WINDOWS_BUILD)/cross && cpack -G ZIP -B $(abspath $(WINDOWS_BUILD)) | \
-	    sed -n 's/^CPack: - package: \(.*\) generated[.]$$/\1/p'
+	@JOBS=$(JOBS) WERROR=$(WERROR) scripts/windows-zip.sh $(WINDOWS_BUILD) $(BUILD)/icons
 
-# The Windows game against a bare SDL2 window cross-built the same way (bench/floor.cpp), both
-# under Wine on Xvfb: start-up and peak memory, with where the memory goes. Not part of make
-# test. BENCH_ARGS="--runs 3" chooses fewer runs.
-bench-windows: windows-zip
-	@mkdir -p $(WINDOWS_BUILD)/bench
-	@x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Wpedantic -DSDL_MAIN_HANDLED \
-	    -I$(WINDOWS_BUILD)/deps/prefix/include/SDL2 bench/floor.cpp -o $(WINDOWS_BUILD)/bench/floor.exe \
-	    $(WINDOWS_BUILD)/deps/prefix/lib/libSDL2.dll.a -mwindows -static -static-libgcc \
-	    -static-libstdc++ -Wl,--no-insert-timestamp -s
-	python3 bench/bench_windows.py --zip $(WINDOWS_BUILD)/boltramixen-$$(sed -n \
-	    's/^project(boltramixen VERSION \([^ ]*\).*/\1/p' CMakeLists.txt)-win64.zip \
-	    --floor $(WINDOWS_BUILD)/bench/floor.exe $(BENCH_ARGS)
+# The Windows game against a bare SDL2 window cross-built the same way (bench/floor.cpp, the
+# cross build's target bench_floor), both under Wine on Xvfb: start-up and peak memory, with
+# where the memory goes. Not part of make test. BENCH_ARGS="--runs 3" chooses fewer runs.
+bench-windows: programs
+	@zip=$$(JOBS=$(JOBS) WERROR=$(WERROR) scripts/windows-zip.sh $(WINDOWS_BUILD) $(BUILD)/icons | \
+	    tail -n 1) && \
+	cmake --build $(WINDOWS_BUILD)/cross -j $(JOBS) --target bench_floor && \
+	python3 bench/bench_windows.py --zip "$$zip" --floor $(WINDOWS_BUILD)/cross/bench/floor.exe \
+	    $(BENCH_ARGS)
 
 # ---- robustness and performance ----
 
@@ -141,7 +128,7 @@ FUZZ_SECONDS ?= 600
 
 .PHONY: fuzz test-sanitize bench bench-web
 
-FUZZERS ?= line_editor key_script session_file
+FUZZERS ?= line_editor key_script session_file settings
 
 # Each fuzzer, long; what it finds stays in $(BUILD)/fuzz/long_NAME for the next run.
 fuzz: build
@@ -179,9 +166,7 @@ test-sanitize:
 # like choose less.
 bench: build
 	@$(MAKE) web-site
-	@mkdir -p $(BUILD)/bench
-	@c++ -std=c++20 -O2 -Wall -Wextra -Wpedantic bench/floor.cpp \
-	    $$(pkg-config --cflags --libs sdl2) -o $(BUILD)/bench/floor
+	@cmake --build $(BUILD) -j $(JOBS) --target bench_floor
 	python3 bench/bench.py --game $(BUILD)/boltramixen --replay $(BUILD)/boltramixen-replay \
 	    --floor $(BUILD)/bench/floor $(BENCH_ARGS)
 	node bench/web/web_bench.mjs --site $(abspath $(WEB_BUILD))/site $(WEB_BENCH_ARGS)

@@ -59,6 +59,54 @@ def spread(values, unit="", digits=2):
             f"max {f.format(max(values))}  ({len(values)} samples)")
 
 
+def side_by_side(title, values, unit, digits=2):
+    """The figures of each kind of run (game, floor, ...) under a title, one line each."""
+    print(title)
+    for kind, samples in values.items():
+        print(f"  {kind:18} {spread(samples, unit, digits)}")
+
+
+def median_ratio(values, a, b):
+    return statistics.median(values[a]) / statistics.median(values[b])
+
+
+# The runs that start-up and memory compare, in turn: the game and the floor, each also with
+# an open (dummy) sound device.
+STARTUP_KINDS = ("game", "floor", "game, dummy audio", "floor, dummy audio")
+
+
+def main_menus(calls):
+    """How many times the trace calls draw the main menu to its prompt (the difficulty menu
+    draws the same prompt)."""
+    count, menu = 0, False
+    for call in calls:
+        if call.startswith("outtextxy 225 320 "):
+            menu = call == MAIN_MENU_LAST
+        elif call == MENU and menu:
+            count, menu = count + 1, False
+    return count
+
+
+def peak_rss_kb(pid):
+    """The process's peak resident memory (VmHWM), in KiB."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def end_process(proc):
+    """SIGTERM, then SIGKILL after 5 s."""
+    if proc.poll() is None:
+        proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 def press(*keys):
     subprocess.run(["xdotool", "key", "--delay", "30", *keys], check=True)
 
@@ -115,20 +163,9 @@ class program:
                 sys.exit(f"bench: no '{call}' (x{count}) after {timeout} s")
             time.sleep(0.002)
 
-    def main_menus(self):
-        """How many times the main menu has been drawn to its prompt (the difficulty menu
-        draws the same prompt)."""
-        count, menu = 0, False
-        for call in self.trace_calls():
-            if call.startswith("outtextxy 225 320 "):
-                menu = call == MAIN_MENU_LAST
-            elif call == MENU and menu:
-                count, menu = count + 1, False
-        return count
-
     def wait_main_menu(self, count=1, timeout=20):
         deadline = time.monotonic() + timeout
-        while self.main_menus() < count:
+        while main_menus(self.trace_calls()) < count:
             if self.proc.poll() is not None:
                 sys.exit(f"bench: the game ended while waiting for the main menu: {self.ended()}")
             if time.monotonic() > deadline:
@@ -159,11 +196,7 @@ class program:
         return self.timing_events(kind)
 
     def peak_rss_kb(self):
-        with open(f"/proc/{self.proc.pid}/status") as f:
-            for line in f:
-                if line.startswith("VmHWM:"):
-                    return int(line.split()[1])
-        return 0
+        return peak_rss_kb(self.proc.pid)
 
     def cpu_ns(self):
         """Processor time of all the program's threads, in ns (scheduler statistics)."""
@@ -181,13 +214,7 @@ class program:
         return len(os.listdir(f"/proc/{self.proc.pid}/task"))
 
     def end(self):
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
+        end_process(self.proc)
 
 
 def cpu_share(p, seconds, beside=None):
@@ -205,9 +232,8 @@ def startup(args, work, results):
     """exec -> first frame presented, and peak RSS once each program waits, side by side. Game
     and floor run with the machine's audio and, apart, with an open (dummy) sound device."""
     dummy = {"SDL_AUDIODRIVER": "dummy"}
-    kinds = {"game": ([args.game], {}), "floor": ([args.floor], {}),
-             "game, dummy audio": ([args.game], dummy),
-             "floor, dummy audio": ([args.floor], dummy)}
+    kinds = {kind: ([args.floor if kind.startswith("floor") else args.game],
+                    dummy if kind.endswith("dummy audio") else {}) for kind in STARTUP_KINDS}
     times = {k: [] for k in kinds}
     rss = {k: [] for k in kinds}
     threads = {k: [] for k in kinds}
@@ -224,19 +250,16 @@ def startup(args, work, results):
             rss[kind].append(p.peak_rss_kb() / 1024)
             threads[kind].append(p.threads())
             p.end()
-    print("start-up, exec to first frame presented:")
-    for kind in kinds:
-        print(f"  {kind:18} {spread(times[kind], ' ms', 1)}")
-    ratio = statistics.median(times["game"]) / statistics.median(times["floor"])
+    side_by_side("start-up, exec to first frame presented:", times, " ms", 1)
+    ratio = median_ratio(times, "game", "floor")
     pairs = [g / f for g, f in zip(times["game"], times["floor"])]
     print(f"  game / floor: {ratio:.2f} (medians); per pair {spread(pairs)}  target <= 1.15")
     print("peak memory (RSS) while waiting: the game at the main menu, the floor at its frame:")
     for kind in kinds:
         print(f"  {kind:18} {spread(rss[kind], ' MiB')}  threads "
               f"{statistics.median(threads[kind]):g}")
-    mratio = statistics.median(rss["game"]) / statistics.median(rss["floor"])
-    dratio = (statistics.median(rss["game, dummy audio"]) /
-              statistics.median(rss["floor, dummy audio"]))
+    mratio = median_ratio(rss, "game", "floor")
+    dratio = median_ratio(rss, "game, dummy audio", "floor, dummy audio")
     print(f"  game / floor: {mratio:.2f}, both with dummy audio {dratio:.2f} (medians)  "
           f"target <= 1.10")
     results["startup_ratio"], results["rss_ratio"] = ratio, (mratio, dratio)

@@ -18,8 +18,6 @@ libraries, SDL2.dll, the program's image, the heap and the rest. Every figure is
 """
 import argparse
 import os
-import shlex
-import signal
 import statistics
 import subprocess
 import sys
@@ -29,7 +27,8 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from bench import MAIN_MENU_LAST, MENU, spread, xvfb  # noqa: E402
+from bench import (STARTUP_KINDS, end_process, main_menus, median_ratio, peak_rss_kb,  # noqa: E402
+                   side_by_side, xvfb)
 
 
 def run(argv, env=None, **kwargs):
@@ -77,21 +76,15 @@ class wine_program:
                     calls = [line.partition(" ")[2].rstrip("\n") for line in f]
             except FileNotFoundError:
                 calls = []
-            # The main menu's last line, then the prompt (the difficulty menu has its own).
-            menu = False
-            for call in calls:
-                if call.startswith("outtextxy 225 320 "):
-                    menu = call == MAIN_MENU_LAST
-                elif call == MENU and menu:
-                    return
+            if main_menus(calls):
+                return
             if time.monotonic() > deadline:
                 sys.exit("bench-windows: the game drew no main menu")
             time.sleep(0.002)
 
     def memory(self):
         """Peak RSS and the present RSS by what is mapped, in MiB."""
-        with open(f"/proc/{self.proc.pid}/status") as f:
-            peak = next(int(line.split()[1]) for line in f if line.startswith("VmHWM:"))
+        peak = peak_rss_kb(self.proc.pid)
         parts, name = {}, "other"
         with open(f"/proc/{self.proc.pid}/smaps") as f:
             for line in f:
@@ -115,13 +108,7 @@ class wine_program:
         return peak / 1024, {k: v / 1024 for k, v in parts.items()}
 
     def end(self):
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
+        end_process(self.proc)
 
 
 def main():
@@ -149,9 +136,8 @@ def main():
         server = subprocess.Popen(["wineserver", "-f", "-p"], env=env,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         dummy = dict(env, SDL_AUDIODRIVER="dummy")
-        kinds = {"game": (f"{app}/boltramixen.exe", env), "floor": (floor, env),
-                 "game, dummy audio": (f"{app}/boltramixen.exe", dummy),
-                 "floor, dummy audio": (floor, dummy)}
+        kinds = {kind: (floor if kind.startswith("floor") else f"{app}/boltramixen.exe",
+                        dummy if kind.endswith("dummy audio") else env) for kind in STARTUP_KINDS}
         times = {k: [] for k in kinds}
         peaks = {k: [] for k in kinds}
         parts = {k: [] for k in kinds}
@@ -169,20 +155,16 @@ def main():
             times[kind].append(ms)
             peaks[kind].append(peak)
             parts[kind].append(split)
-        print("start-up under Wine, `wine PROGRAM` to first frame presented:")
-        for kind in kinds:
-            print(f"  {kind:18} {spread(times[kind], ' ms', 1)}")
-        ratio = statistics.median(times["game"]) / statistics.median(times["floor"])
-        dratio = (statistics.median(times["game, dummy audio"]) /
-                  statistics.median(times["floor, dummy audio"]))
+        side_by_side("start-up under Wine, `wine PROGRAM` to first frame presented:", times,
+                     " ms", 1)
+        ratio = median_ratio(times, "game", "floor")
+        dratio = median_ratio(times, "game, dummy audio", "floor, dummy audio")
         print(f"  game / floor: {ratio:.2f}, both with dummy audio {dratio:.2f} (medians)  "
               "target <= 1.10")
-        print("peak memory (VmHWM) under Wine, the game at the main menu, the floor at its frame:")
-        for kind in kinds:
-            print(f"  {kind:18} {spread(peaks[kind], ' MiB')}")
-        mratio = statistics.median(peaks["game"]) / statistics.median(peaks["floor"])
-        mdratio = (statistics.median(peaks["game, dummy audio"]) /
-                   statistics.median(peaks["floor, dummy audio"]))
+        side_by_side("peak memory (VmHWM) under Wine, the game at the main menu, the floor at "
+                     "its frame:", peaks, " MiB")
+        mratio = median_ratio(peaks, "game", "floor")
+        mdratio = median_ratio(peaks, "game, dummy audio", "floor, dummy audio")
         print(f"  game / floor: {mratio:.2f}, both with dummy audio {mdratio:.2f} (medians)")
         print("where the memory is (RSS by mapping, medians, MiB):  game   floor   game - floor")
         names = sorted({n for s in parts["game"] + parts["floor"] for n in s})

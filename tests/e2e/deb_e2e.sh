@@ -8,11 +8,14 @@
 #     deb_e2e.sh GAME REPLAY
 # Labels: package
 # Timeout: 600
+# Processors: 4  (dpkg-buildpackage compiles four files at a time, twice)
 set -euo pipefail
 game=$1
 build=$(cd "$(dirname "$game")" && pwd)
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
+# As many compilers as the test says it keeps busy (Processors above).
+export DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS:-parallel=4}
 game_pid=""
 end_deb() {
     [ -z "$game_pid" ] || kill "$game_pid" 2>/dev/null || true
@@ -20,27 +23,15 @@ end_deb() {
     rm -rf "$scratch"
 }
 trap end_deb EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$repo/tests/e2e/common.sh"
 
 # The Makefile's own deb target, which sets SOURCE_DATE_EPOCH when it is unset.
-# Stand-ins for apt and sudo that note any call: installing and packaging install nothing.
-installers=$scratch/installers
-mkdir -p "$installers"
-for tool in apt-get apt aptitude sudo; do
-    printf '#!/bin/sh\necho "%s $*" >>"%s/called"\nexit 1\n' "$tool" "$installers" \
-        >"$installers/$tool"
-    chmod +x "$installers/$tool"
-done
-make_deb() {
-    PATH="$installers:$PATH" env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL \
-        make -s -C "$repo" deb BUILD="$1" | tail -n 1
-}
-grep -E 'install-deps|apt-get|sudo' <<<"$(env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL \
-    make -n -C "$repo" deb BUILD="$build")" && fail "make deb would run the set-up (above)"
+stand_in_installers "$scratch/installers"
+make_deb() { make_project "$repo" deb BUILD="$1" | tail -n 1; }
+sets_up_nothing "$repo" deb BUILD="$build"
 deb=$(make_deb "$build")
-[ ! -e "$installers/called" ] || fail "make deb called: $(cat "$installers/called")"
-[ -f "$deb" ] || { echo "FAIL: make deb made no package ($deb)" >&2; exit 1; }
+installed_nothing deb
+[ -f "$deb" ] || fail "make deb made no package ($deb)"
 version=$(dpkg-deb -f "$deb" Version)
 arch=$(dpkg-deb -f "$deb" Architecture)
 
@@ -48,21 +39,20 @@ arch=$(dpkg-deb -f "$deb" Architecture)
 # shown, not failed on). lintian complains on its standard error of being run as root.
 tags=$(lintian --info --pedantic --display-info --tag-display-limit 0 \
        "$build/boltramixen_${version}_${arch}.changes" "$build/boltramixen_${version}.dsc" \
-       2>"$scratch/lintian.err") || fail "lintian: $(grep -v 'root privileges' "$scratch/lintian.err")"
-grep -v 'root privileges' "$scratch/lintian.err" | grep . >&2 && fail "lintian reported the above"
+       2>"$scratch/lintian.err") || fail_later "lintian: $(grep -v 'root privileges' "$scratch/lintian.err")"
+grep -v 'root privileges' "$scratch/lintian.err" | grep . >&2 && fail_later "lintian reported the above"
 if grep -E '^[EW]: ' <<<"$tags"; then
-    fail "lintian reports errors or warnings (above)"
+    fail_later "lintian reports errors or warnings (above)"
 fi
 grep -E '^[IP]: ' <<<"$tags" | sed 's/^/lintian: /' || true
 
 # Reproducible: the same tree, built again in another directory with the same
 # SOURCE_DATE_EPOCH (make exports the last commit's date), gives the same bytes.
-make_deb "$scratch/second" >/dev/null ||
-    { echo "FAIL: the second package build failed" >&2; exit 1; }
+make_deb "$scratch/second" >/dev/null || fail "the second package build failed"
 for name in "boltramixen_${version}_${arch}.deb" "boltramixen-dbgsym_${version}_${arch}.deb" \
             "boltramixen_${version}.dsc" "boltramixen_${version}.tar.xz"; do
     cmp -s "$build/$name" "$scratch/second/$name" ||
-        fail "$name differs between two builds: $(cmp "$build/$name" "$scratch/second/$name" 2>&1)"
+        fail_later "$name differs between two builds: $(cmp "$build/$name" "$scratch/second/$name" 2>&1)"
 done
 
 # Hardening: position-independent, full RELRO with immediate binding, fortified calls.
@@ -70,29 +60,29 @@ hardened=$scratch/hardened
 dpkg -x "$deb" "$hardened"
 for program in boltramixen boltramixen-replay; do
     binary=$hardened/usr/games/$program
-    grep -q 'Type: *DYN' <<<"$(readelf -h "$binary")" || fail "$program is not position-independent"
-    grep -q GNU_RELRO <<<"$(readelf -lW "$binary")" || fail "$program has no RELRO segment"
-    grep -q BIND_NOW <<<"$(readelf -d "$binary")" || fail "$program is not bound at once (BIND_NOW)"
-    grep -q '_chk@' <<<"$(nm -D "$binary")" || fail "$program calls no fortified function"
+    grep -q 'Type: *DYN' <<<"$(readelf -h "$binary")" || fail_later "$program is not position-independent"
+    grep -q GNU_RELRO <<<"$(readelf -lW "$binary")" || fail_later "$program has no RELRO segment"
+    grep -q BIND_NOW <<<"$(readelf -d "$binary")" || fail_later "$program is not bound at once (BIND_NOW)"
+    grep -q '_chk@' <<<"$(nm -D "$binary")" || fail_later "$program calls no fortified function"
 done
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "BOLTRAMIXEN developers <maintainers@boltramixen.invalid>" ] ||
-    fail "Maintainer: $(dpkg-deb -f "$deb" Maintainer)"
+    fail_later "Maintainer: $(dpkg-deb -f "$deb" Maintainer)"
 
 # Control data: the shared libraries, with versions that this machine satisfies.
-[ "$(dpkg-deb -f "$deb" Package)" = boltramixen ] || fail "package name"
-[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture"
-[ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section"
+[ "$(dpkg-deb -f "$deb" Package)" = boltramixen ] || fail_later "package name"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail_later "architecture"
+[ "$(dpkg-deb -f "$deb" Section)" = games ] || fail_later "section"
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2-2.0-0 libpng16-16 libc6; do
-    grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
+    grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail_later "Depends lacks $lib: $depends"
 done
 IFS=',' read -ra items <<<"$depends"
 for item in "${items[@]}"; do
     read -r name relation version <<<"$(tr -d '()' <<<"$item")"
     installed=$(dpkg-query -W -f='${Version}' "$name" 2>/dev/null | head -n 1) ||
-        { fail "Depends names $name, which is not installed here"; continue; }
+        { fail_later "Depends names $name, which is not installed here"; continue; }
     [ -z "$relation" ] || dpkg --compare-versions "$installed" "$relation" "$version" ||
-        fail "Depends: $name $relation $version, but $installed is installed"
+        fail_later "Depends: $name $relation $version, but $installed is installed"
 done
 
 # Contents: a game's places in a Debian system.
@@ -105,21 +95,20 @@ for path in usr/games/boltramixen usr/games/boltramixen-replay \
             usr/share/icons/hicolor/48x48/apps/boltramixen.png \
             usr/share/icons/hicolor/256x256/apps/boltramixen.png \
             usr/share/man/man6/boltramixen.6.gz usr/share/man/man6/boltramixen-replay.6.gz; do
-    grep -qx "$path" "$scratch/contents" || fail "package lacks $path"
+    grep -qx "$path" "$scratch/contents" || fail_later "package lacks $path"
 done
 root=$scratch/root
 dpkg -x "$deb" "$root"
 installed_game=$root/usr/games/boltramixen
-[ -x "$installed_game" ] || { echo "FAIL: no usr/games/boltramixen after dpkg -x" >&2; exit 1; }
-missing=$(ldd "$installed_game" | grep 'not found') && fail "unresolved libraries: $missing"
+[ -x "$installed_game" ] || fail "no usr/games/boltramixen after dpkg -x"
+missing=$(ldd "$installed_game" | grep 'not found') && fail_later "unresolved libraries: $missing"
 
 # The unpacked game under an X server of its own, started as every end-to-end test starts it.
 GAME=$installed_game
 source "$repo/tests/e2e/lib.sh"
 trap 'cleanup; end_deb' EXIT
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 start_xvfb 1024x768
-[ "$failures" -eq 0 ] || exit 1
+exit_if_failed
 
 (cd "$scratch" && SDL_AUDIODRIVER=dummy BOLTRAMIXEN_TRACE="$scratch/trace" \
     exec "$installed_game" >"$scratch/game.out" 2>"$scratch/game.err") &
@@ -128,7 +117,7 @@ game_pid=$!
 window=$(timeout 10 xdotool search --sync --onlyvisible --name '^BOLTRAMIXEN$' | head -n 1) ||
     window=""
 if [ -z "$window" ]; then
-    fail "no window named BOLTRAMIXEN within 10 s"
+    fail_later "no window named BOLTRAMIXEN within 10 s"
 else
     # Keys go to the focused window; the game takes the focus itself when it appears.
     for _ in $(seq 100); do
@@ -151,14 +140,14 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 if [ -z "$status" ]; then
-    fail "the game still runs 5 s after the key 3"
+    fail_later "the game still runs 5 s after the key 3"
 elif [ "$status" -ne 0 ]; then
-    fail "the game ended with status $status, want 0: $(cat "$scratch/game.err")"
+    fail_later "the game ended with status $status, want 0: $(cat "$scratch/game.err")"
 else
-    grep -q ' read_key "3"$' "$scratch/trace" || fail "the trace shows no key 3 read"
+    grep -q ' read_key "3"$' "$scratch/trace" || fail_later "the trace shows no key 3 read"
     [ "$(tail -n 1 "$scratch/trace" | cut -d' ' -f2-)" = "end_program 0" ] ||
-        fail "the trace does not end with end_program 0"
+        fail_later "the trace does not end with end_program 0"
 fi
 
-[ "$failures" -eq 0 ] || exit 1
+exit_if_failed
 echo "deb: $(basename "$deb") passes lintian, builds the same twice, unpacks, starts under Xvfb and quits with 3"

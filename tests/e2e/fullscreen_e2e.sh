@@ -13,9 +13,8 @@ REPLAY=$2
 source "$(dirname "$0")/lib.sh"
 export SDL_AUDIODRIVER=dummy
 
-"$REPLAY" --frame "$WORK/menu.png" "" >/dev/null 2>&1
-"$REPLAY" --trace "$WORK/replay3.trace" 3 >/dev/null 2>&1 || fail "replay of \"3\" failed"
-[ -s "$WORK/menu.png" ] || fail "the replay wrote no frame"
+replay_frame menu ""
+replay_trace replay3 3
 
 # has_line FILE LINE WHAT: FILE holds LINE within 10 s.
 has_line() {
@@ -45,9 +44,7 @@ STARTED_PIDS+=($!)
 GAME_PID=$!  # wait_line gives up when this process ends
 wait_line "$WORK/wm.log" ready 10
 
-start_game fullscreen -- --scale integer
-wait_line "$WORK/fullscreen.trace" "$menu_line" 15
-find_window "$GAME_PID"
+open_game fullscreen -- --scale integer
 xdotool windowmove "$WINDOW" 100 100 || fail "xdotool windowmove"
 
 xdotool windowsize "$WINDOW" 1280 960 || fail "xdotool windowsize 1280 960"
@@ -88,9 +85,7 @@ same_trace "$WORK/fullscreen.trace" "$WORK/replay3.trace"
 echo "ok: the game read no key for Alt+Enter"
 
 conf="$WORK/remember.conf"
-start_game remember BOLTRAMIXEN_CONFIG="$conf" -- --scale integer
-wait_line "$WORK/remember.trace" "$menu_line" 15
-find_window "$GAME_PID"
+open_game remember BOLTRAMIXEN_CONFIG="$conf" -- --scale integer
 has_line "$conf" "fullscreen = no" "the first run's defaults"
 xdotool windowsize "$WINDOW" 1280 960 || fail "xdotool windowsize 1280 960"
 has_line "$conf" "window_size = 1280x960" "a settled resize"
@@ -102,18 +97,14 @@ wait_exit "$GAME_PID" 5
 sed -i '1i # the player'"'"'s own line' "$conf"
 
 # -w: in a window this time, at the remembered size; the file still says full screen.
-start_game window BOLTRAMIXEN_CONFIG="$conf" -- -w --scale integer
-wait_line "$WORK/window.trace" "$menu_line" 15
-find_window "$GAME_PID"
+open_game window BOLTRAMIXEN_CONFIG="$conf" -- -w --scale integer
 size_is 1280x960 "the remembered size"
 press 3
 wait_exit "$GAME_PID" 5
 grep -qxF "fullscreen = yes" "$conf" || fail "-w was written back: $(cat "$conf")"
 
 # Without options: full screen again; Alt+Enter goes back to the remembered window size.
-start_game again BOLTRAMIXEN_CONFIG="$conf" -- --scale integer
-wait_line "$WORK/again.trace" "$menu_line" 15
-find_window "$GAME_PID"
+open_game again BOLTRAMIXEN_CONFIG="$conf" -- --scale integer
 xprop -id "$WINDOW" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
     fail "the remembered full screen did not come back: $(xprop -id "$WINDOW" _NET_WM_STATE)"
 press alt+Return

@@ -14,74 +14,60 @@ build=$(cd "$(dirname "$game")" && pwd)
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$repo/tests/e2e/common.sh"
 
 # The Makefile's own install target, without rebuilding what the tests are running on.
 prefix=/opt/boltramixen
-# Stand-ins for apt and sudo that note any call: installing and packaging install nothing.
-installers=$scratch/installers
-mkdir -p "$installers"
-for tool in apt-get apt aptitude sudo; do
-    printf '#!/bin/sh\necho "%s $*" >>"%s/called"\nexit 1\n' "$tool" "$installers" \
-        >"$installers/$tool"
-    chmod +x "$installers/$tool"
-done
-make_here() {
-    PATH="$installers:$PATH" env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL \
-        make -s -C "$repo" -o programs -o configure "$@" \
-        BUILD="$build" PREFIX="$prefix" DESTDIR="$scratch/dest"
-}
-# What make would run for install and uninstall, prerequisites included: no set-up among it.
+stand_in_installers "$scratch/installers"
+make_here=(-o programs -o configure BUILD="$build" PREFIX="$prefix" DESTDIR="$scratch/dest")
 for target in install uninstall; do
-    grep -E 'install-deps|apt-get|sudo' <<<"$(make_here -n "$target")" &&
-        fail "make $target would run the set-up (above)"
+    sets_up_nothing "$repo" "$target" "${make_here[@]}"
 done
 # A shared folder that is there before the install stays after the uninstall.
 mkdir -p "$scratch/dest$prefix/share/applications"
-make_here install >"$scratch/install.log"
+make_project "$repo" install "${make_here[@]}" >"$scratch/install.log"
 # Again: the folders the first install created stay listed for make uninstall.
-make_here install >>"$scratch/install.log"
-[ ! -e "$installers/called" ] || fail "make install called: $(cat "$installers/called")"
+make_project "$repo" install "${make_here[@]}" >>"$scratch/install.log"
+installed_nothing install
 root=$scratch/dest$prefix
 outside=$(find "$scratch/dest" -mindepth 1 ! -path "$scratch/dest/opt" ! -path "$root" \
           ! -path "$root/*")
-[ -z "$outside" ] || fail "installed outside DESTDIR$prefix: $outside"
+[ -z "$outside" ] || fail_later "installed outside DESTDIR$prefix: $outside"
 
 # The programs: the built ones, runnable from where they landed.
 for pair in "boltramixen:$game" "boltramixen-replay:$replay"; do
     name=${pair%%:*}
-    [ -x "$root/bin/$name" ] || { fail "no program bin/$name"; continue; }
+    [ -x "$root/bin/$name" ] || { fail_later "no program bin/$name"; continue; }
     # Stripped, while the build's own program keeps its symbols (the Debian package's debug
     # symbols come from those).
-    sections=$(readelf -S -W "$root/bin/$name") || fail "readelf bin/$name"
-    grep -Eq ' \.(symtab|debug_info) ' <<<"$sections" && fail "bin/$name is not stripped"
+    sections=$(readelf -S -W "$root/bin/$name") || fail_later "readelf bin/$name"
+    grep -Eq ' \.(symtab|debug_info) ' <<<"$sections" && fail_later "bin/$name is not stripped"
     grep -q ' \.debug_info ' <<<"$(readelf -S -W "${pair#*:}")" ||
-        fail "the build's $name has no debug symbols"
+        fail_later "the build's $name has no debug symbols"
 done
 status=0
 "$root/bin/boltramixen-replay" --frame "$scratch/menu.png" -- "" >/dev/null || status=$?
 [ "$status" -eq 99 ] && [ -s "$scratch/menu.png" ] ||
-    fail "installed replay: status $status at the main menu, want 99 and a picture"
+    fail_later "installed replay: status $status at the main menu, want 99 and a picture"
 
 # The desktop entry validates, starts an installed program and names an installed icon.
 app_id=invalid.boltramixen.boltramixen
 desktop=$root/share/applications/$app_id.desktop
 if [ -f "$desktop" ]; then
     if ! out=$(desktop-file-validate "$desktop" 2>&1) || [ -n "$out" ]; then
-        fail "desktop-file-validate: $out"
+        fail_later "desktop-file-validate: $out"
     fi
-    grep -qx 'Type=Application' "$desktop" || fail "desktop entry is no application"
-    grep -Eq '^Categories=(.*;)?Game;' "$desktop" || fail "desktop entry not in category Game"
+    grep -qx 'Type=Application' "$desktop" || fail_later "desktop entry is no application"
+    grep -Eq '^Categories=(.*;)?Game;' "$desktop" || fail_later "desktop entry not in category Game"
     exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
-    [ -x "$root/bin/$exec_name" ] || fail "Exec=$exec_name is no installed program"
+    [ -x "$root/bin/$exec_name" ] || fail_later "Exec=$exec_name is no installed program"
     # Started from the menu there is no terminal: the window keeps a runtime error in view.
     grep -qx 'Exec=boltramixen --hold-message' "$desktop" ||
-        fail "desktop entry does not keep the end message: $(grep '^Exec=' "$desktop")"
+        fail_later "desktop entry does not keep the end message: $(grep '^Exec=' "$desktop")"
     icon_name=$(sed -n 's/^Icon=//p' "$desktop")
-    [ "$icon_name" = boltramixen ] || fail "Icon=$icon_name, want boltramixen"
+    [ "$icon_name" = boltramixen ] || fail_later "Icon=$icon_name, want boltramixen"
 else
-    fail "no share/applications/$app_id.desktop"
+    fail_later "no share/applications/$app_id.desktop"
 fi
 
 # The metainfo validates, names the desktop entry as its launchable and the version as its
@@ -90,30 +76,30 @@ metainfo=$root/share/metainfo/$app_id.metainfo.xml
 if [ -f "$metainfo" ]; then
     if ! out=$(appstreamcli validate --pedantic --no-net --no-color "$metainfo" 2>&1) ||
         grep -Eq '^[EWP]:' <<<"$out"; then
-        fail "appstreamcli validate: $out"
+        fail_later "appstreamcli validate: $out"
     fi
     grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
-        fail "metainfo launches no $app_id.desktop"
+        fail_later "metainfo launches no $app_id.desktop"
     # Software centres and menus file the game under the same categories.
     desktop_categories=$(sed -n 's/^Categories=//p' "$desktop" | tr ';' '\n' | sed '/^$/d' | sort)
     metainfo_categories=$(sed -n 's|^ *<category>\(.*\)</category>$|\1|p' "$metainfo" | sort)
     [ "$desktop_categories" = "$metainfo_categories" ] ||
-        fail "categories differ: desktop entry $(echo $desktop_categories), metainfo $(echo $metainfo_categories)"
+        fail_later "categories differ: desktop entry $(echo $desktop_categories), metainfo $(echo $metainfo_categories)"
 else
-    fail "no share/metainfo/$app_id.metainfo.xml"
+    fail_later "no share/metainfo/$app_id.metainfo.xml"
 fi
 
 # The licence and the fonts' notices.
 for notice in LICENSE NOTICE.fonts; do
     cmp -s "$root/share/doc/boltramixen/$notice" "$repo/$notice" ||
-        fail "share/doc/boltramixen/$notice is not the project's $notice"
+        fail_later "share/doc/boltramixen/$notice is not the project's $notice"
 done
 
 # The icons: square PNGs of their theme size, the title screen's green with its white lines.
 icons=$(cd "$root/share/icons/hicolor" 2>/dev/null && ls -d ./*x*/apps/boltramixen.png) ||
-    fail "no icons under share/icons/hicolor"
+    fail_later "no icons under share/icons/hicolor"
 for size in 48 64 256; do
-    grep -q "^./${size}x${size}/apps/" <<<"$icons" || fail "no ${size}x${size} icon"
+    grep -q "^./${size}x${size}/apps/" <<<"$icons" || fail_later "no ${size}x${size} icon"
 done
 if ! out=$(cd "$root/share/icons/hicolor" && python3 - "$repo/tools" $icons 2>&1 <<'EOF'
 import sys
@@ -136,7 +122,7 @@ for path in sys.argv[2:]:
         print(f"{path}: mostly {commonest}, brightest {brightest}: not the title screen")
 EOF
 ) || [ -n "$out" ]; then
-    fail "icons: $out"
+    fail_later "icons: $out"
 fi
 
 # The manual page: found as `man 6 boltramixen` and under the replay's name, rendered without
@@ -146,37 +132,37 @@ page=$man_dir/man6/boltramixen.6.gz
 if [ -f "$page" ]; then
     zcat "$page" >"$scratch/page.6"
     warnings=$(groff -man -Tutf8 -ww -z "$scratch/page.6" 2>&1) || true
-    [ -z "$warnings" ] || fail "groff warns about the page: $warnings"
+    [ -z "$warnings" ] || fail_later "groff warns about the page: $warnings"
     if ! MANWIDTH=80 man -P cat --warnings -l "$page" >"$scratch/local.txt" 2>"$scratch/man.err" ||
         [ -s "$scratch/man.err" ]; then
-        fail "man -l: $(cat "$scratch/man.err")"
+        fail_later "man -l: $(cat "$scratch/man.err")"
     fi
     for name in boltramixen boltramixen-replay; do
         MANWIDTH=80 man -P cat -M "$man_dir" 6 "$name" >"$scratch/$name.txt" 2>/dev/null ||
-            fail "man -M $man_dir 6 $name finds no page"
-        cmp -s "$scratch/$name.txt" "$scratch/local.txt" || fail "man 6 $name is another page"
+            fail_later "man -M $man_dir 6 $name finds no page"
+        cmp -s "$scratch/$name.txt" "$scratch/local.txt" || fail_later "man 6 $name is another page"
     done
     text=$(tr -s ' \n' '  ' <"$scratch/local.txt")
-    grep -q 'BOLTRAMIXEN(6)' <<<"$text" || fail "page is not BOLTRAMIXEN(6)"
+    grep -q 'BOLTRAMIXEN(6)' <<<"$text" || fail_later "page is not BOLTRAMIXEN(6)"
     # Every option the replay's --help names, and every exit status of both programs.
-    usage=$("$replay" --help) || fail "replay --help failed"
-    options=$(grep -o -- '--[a-z]*' <<<"$usage" | sort -u) || fail "replay --help names no option"
+    usage=$("$replay" --help) || fail_later "replay --help failed"
+    options=$(grep -o -- '--[a-z]*' <<<"$usage" | sort -u) || fail_later "replay --help names no option"
     for word in $options BOLTRAMIXEN_TRACE KEYS '{Enter}' '{wait MS}' '{xHH}'; do
-        grep -qF -- "$word" <<<"$text" || fail "page does not mention $word"
+        grep -qF -- "$word" <<<"$text" || fail_later "page does not mention $word"
     done
     section=$(sed -n '/^EXIT STATUS/,/^[A-Z]/p' "$scratch/local.txt")
     for code in 0 1 106 255; do
-        grep -Eq "^ +$code +" <<<"$section" || fail "EXIT STATUS lacks $code"
+        grep -Eq "^ +$code +" <<<"$section" || fail_later "EXIT STATUS lacks $code"
     done
     section=$(sed -n '/^ *Exit status/,/^[A-Z]/p' "$scratch/local.txt")
     for code in 99 2; do
-        grep -Eq "^ +$code +" <<<"$section" || fail "the replay's exit statuses lack $code"
+        grep -Eq "^ +$code +" <<<"$section" || fail_later "the replay's exit statuses lack $code"
     done
 else
-    fail "no share/man/man6/boltramixen.6.gz"
+    fail_later "no share/man/man6/boltramixen.6.gz"
 fi
 
-if [ "$failures" -ne 0 ]; then
+if [ "$FAILURES" -ne 0 ]; then
     echo "--- make install wrote:" >&2
     (cd "$scratch/dest" && find . | sort) >&2
     exit 1
@@ -184,15 +170,16 @@ fi
 
 # make uninstall leaves only the folder that was there before: the ones make install created
 # go, and so does everything named after the game.
-make_here uninstall >"$scratch/uninstall.log"
+make_project "$repo" uninstall "${make_here[@]}" >"$scratch/uninstall.log"
 left=$(cd "$scratch/dest" && find . -mindepth 1 | sort)
 want=$(printf '%s\n' ./opt ./opt/boltramixen ./opt/boltramixen/share \
     ./opt/boltramixen/share/applications)
-[ "$left" = "$want" ] || fail "make uninstall left: $left"
+[ "$left" = "$want" ] || fail_later "make uninstall left: $left"
 grep -qxF "Removing folder: $root/share/metainfo" "$scratch/uninstall.log" ||
-    fail "make uninstall does not say it removed share/metainfo: $(cat "$scratch/uninstall.log")"
-again=$(make_here uninstall 2>&1) || fail "a second make uninstall failed: $again"
+    fail_later "make uninstall does not say it removed share/metainfo: $(cat "$scratch/uninstall.log")"
+again=$(make_project "$repo" uninstall "${make_here[@]}" 2>&1) ||
+    fail_later "a second make uninstall failed: $again"
 [ "$again" = "make uninstall: nothing to remove: what $build/install_manifest.txt lists is gone already" ] ||
-    fail "a second make uninstall says: $again"
-[ "$failures" -eq 0 ] || exit 1
+    fail_later "a second make uninstall says: $again"
+exit_if_failed
 echo "install: programs (stripped), desktop entry, metainfo, icons, manual page and notices in place; uninstall removes them and the folders install made"

@@ -4,6 +4,7 @@
 # (cleanup); it also holds under set -euo pipefail.
 
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$E2E_DIR/common.sh"
 source "$E2E_DIR/trace_lines.sh"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/boltramixen-e2e.XXXXXX")
 # The settings file of any run not started by start_game: never the real home's.
@@ -28,11 +29,6 @@ cleanup() {
     fi
 }
 trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
 
 for tool in Xvfb xdotool xwd python3; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
@@ -124,13 +120,15 @@ find_window() {
 
 # expect_picture FRAME.png NAME [--fit]: the window shows the frame (scaled by whole multiples
 # and centred, or with --fit filling the largest 4:3 area); retries for a few seconds while the
-# program presents. The last screenshot is kept as NAME.png.
+# program presents. The last screenshot is kept as NAME.png. PICTURE_CHECK, when set, is
+# another judge of screenshot and frame (Wine's window, say).
 expect_picture() {
     local shot="$WORK/$2.xwd" i mode=()
     [ -n "${3:-}" ] && mode=("$3")
-    for i in $(seq 40); do
+    for i in $(seq 50); do
         if timeout 5 xwd -silent -id "$WINDOW" >"$shot" 2>/dev/null &&
-            python3 "$E2E_DIR/picture_check.py" "${mode[@]}" "$shot" "$1" >"$WORK/$2.check"; then
+            python3 "${PICTURE_CHECK:-$E2E_DIR/picture_check.py}" "${mode[@]}" "$shot" "$1" \
+                >"$WORK/$2.check"; then
             cat "$WORK/$2.check"
             return 0
         fi
@@ -198,4 +196,49 @@ same_trace() {
     diff <(without_times "$1") <(without_times "$2") >"$WORK/trace.diff" ||
         fail "traces differ ($(basename "$1") vs $(basename "$2")):
 $(head -n 20 "$WORK/trace.diff")"
+}
+
+# open_game NAME [VAR=VALUE...] [-- ARG...]: start_game, then waits for the main menu and finds
+# the window (WINDOW).
+open_game() {
+    start_game "$@"
+    wait_line "$WORK/$1.trace" "$menu_line" 15
+    find_window "$GAME_PID"
+}
+
+# replay_frame NAME KEYS: the replay's last picture for KEYS, in NAME.png.
+replay_frame() {
+    "$REPLAY" --frame "$WORK/$1.png" -- "$2" >/dev/null 2>&1
+    [ -s "$WORK/$1.png" ] || fail "the replay wrote no frame for '$2'"
+}
+
+# replay_trace NAME KEYS: the replay's trace for KEYS, which end the program with status 0, in
+# NAME.trace.
+replay_trace() {
+    "$REPLAY" --trace "$WORK/$1.trace" -- "$2" >/dev/null 2>&1 || fail "replay of \"$2\" failed"
+}
+
+# A session typed into a window, as the replay takes it again: the keys typed (KEYS) and the
+# random values drawn (RANDOM_VALUES), in TRACE, named NAME.
+
+# draw N K: the K-th value that random(N) returned, once the trace shows it (DRAWN); kept for
+# the replay.
+draw() {
+    wait_count "$TRACE" "random $1 " "$2" 10
+    DRAWN=$(awk -v n="$1" -v k="$2" '$2 == "random" && $3 == n && ++seen == k { print $4 }' "$TRACE")
+    RANDOM_VALUES+=("$DRAWN")
+}
+
+random_list() { local IFS=,; echo "${RANDOM_VALUES[*]}"; }
+
+# at_wait WHERE: the replay of the session so far stops for want of a key where the game waits
+# now, and the window shows the replay's last frame (expect_picture, judged by PICTURE_CHECK).
+at_wait() {
+    local frame="$WORK/$NAME-$1.frame.png" status
+    "$REPLAY" --random "$(random_list)" --trace "$WORK/$NAME-$1.replay" --frame "$frame" \
+        -- "$KEYS" >/dev/null 2>&1
+    status=$?
+    [ "$status" -eq 99 ] && [ "$(tail -n1 "$WORK/$NAME-$1.replay" | cut -d' ' -f2-)" = out_of_keys ] ||
+        fail "$NAME $1: the replay of '$KEYS' ended with status $status, not waiting for a key"
+    expect_picture "$frame" "$NAME-$1"
 }

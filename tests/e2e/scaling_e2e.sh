@@ -11,14 +11,11 @@ REPLAY=$2
 source "$(dirname "$0")/lib.sh"
 export SDL_AUDIODRIVER=dummy
 
-"$REPLAY" --frame "$WORK/menu.png" "" >/dev/null 2>&1
-"$REPLAY" --frame "$WORK/cards.png" "2" >/dev/null 2>&1
-[ -s "$WORK/menu.png" ] && [ -s "$WORK/cards.png" ] || fail "the replay wrote no frame"
+replay_frame menu ""
+replay_frame cards 2
 
 start_xvfb 2000x1500
-start_game scaling -- --scale integer
-wait_line "$WORK/scaling.trace" "$menu_line" 15
-find_window "$GAME_PID"
+open_game scaling -- --scale integer
 xdotool windowmove "$WINDOW" 0 0 || fail "xdotool windowmove"
 # Scale 2 with borders of 10 and 20 pixels, scale 2 with wide side borders, scale 3 exactly.
 for size in "1300 980" "1900 1000" "1920 1440"; do
@@ -31,9 +28,7 @@ wait_line "$WORK/scaling.trace" "$covered_line" 10
 expect_picture "$WORK/cards.png" scaling-cards
 echo "ok: whole-multiple scaling, centred on black"
 
-start_game fit
-wait_line "$WORK/fit.trace" "$menu_line" 15
-find_window "$GAME_PID"
+open_game fit
 xdotool windowmove "$WINDOW" 0 0 || fail "xdotool windowmove"
 xdotool windowsize "$WINDOW" 1280 720 || fail "xdotool windowsize 1280 720"
 expect_picture "$WORK/menu.png" fit-1280x720 --fit

@@ -10,16 +10,14 @@ REPLAY=$2
 source "$(dirname "$0")/lib.sh"
 export SDL_AUDIODRIVER=dummy
 
-"$REPLAY" --frame "$WORK/menu.png" "" >/dev/null 2>&1
-"$REPLAY" --trace "$WORK/replay3.trace" 3 >/dev/null 2>&1 || fail "replay of \"3\" failed"
+replay_frame menu ""
+replay_trace replay3 3
 mkdir -p "$WORK/home/.config" "$WORK/home/Bilder"
 printf '# written by xdg-user-dirs-update\nXDG_PICTURES_DIR="$HOME/Bilder"\n' \
     >"$WORK/home/.config/user-dirs.dirs"
 
 start_xvfb 1024x768
-start_game shot HOME="$WORK/home" XDG_CONFIG_HOME= XDG_PICTURES_DIR= -- --scale integer
-wait_line "$WORK/shot.trace" "$menu_line" 15
-find_window "$GAME_PID"
+open_game shot HOME="$WORK/home" XDG_CONFIG_HOME= XDG_PICTURES_DIR= -- --scale integer
 press Print
 wait_count "$WORK/shot.trace" "screenshot " 1 10
 press ctrl+F5

@@ -28,28 +28,6 @@ type_keys() {
     press_text "$1"
 }
 
-# draw N K: the K-th value that random(N) returned, once the trace shows it; kept for the
-# replay.
-draw() {
-    wait_count "$TRACE" "random $1 " "$2" 10
-    DRAWN=$(awk -v n="$1" -v k="$2" '$2 == "random" && $3 == n && ++seen == k { print $4 }' "$TRACE")
-    RANDOM_VALUES+=("$DRAWN")
-}
-
-random_list() { local IFS=,; echo "${RANDOM_VALUES[*]}"; }
-
-# at_wait NAME: the replay of the session so far stops for want of a key where the game waits
-# now, and the window shows the replay's last frame.
-at_wait() {
-    local frame="$WORK/$NAME-$1.png"
-    "$REPLAY" --random "$(random_list)" --trace "$WORK/$NAME-$1.replay" --frame "$frame" \
-        -- "$KEYS" >/dev/null 2>&1
-    local status=$?
-    [ "$status" -eq 99 ] && [ "$(tail -n1 "$WORK/$NAME-$1.replay" | cut -d' ' -f2-)" = out_of_keys ] ||
-        fail "$NAME $1: the replay of '$KEYS' ended with status $status, not waiting for a key"
-    expect_picture "$frame" "$NAME-$1"
-}
-
 # end_session: "3" typed last ends the program with status 0 and the replay's trace.
 end_session() {
     wait_exit "$GAME_PID" 10

@@ -7,6 +7,7 @@
 # sound device the same session plays, silently, with the same trace and delays that last at
 # least their time. --volume scales the wave; --mute opens no device at all.
 #   sound_e2e.sh GAME REPLAY
+# Processors: 2  (the game and the sound thread that writes the stream at the clock's pace)
 GAME=$1
 REPLAY=$2
 source "$(dirname "$0")/lib.sh"

@@ -5,15 +5,13 @@
 # memory error or definite leak fails, and so does any end but status 0.
 #   storm_valgrind_e2e.sh GAME REPLAY
 REPLAY=$2
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+source "$(dirname "$0")/common.sh"
 command -v valgrind >/dev/null || fail "valgrind is not installed"
-# A build under AddressSanitizer cannot run under valgrind; make test covers that one.
+# A build under AddressSanitizer cannot run under valgrind; make test covers that one. 77:
+# ctest shows the test as skipped (SKIP_RETURN_CODE).
 if ldd "$REPLAY" | grep -q libasan; then
     echo "skipped: $REPLAY is built with AddressSanitizer"
-    exit 0
+    exit 77
 fi
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/boltramixen-valgrind.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT

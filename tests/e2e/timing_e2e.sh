@@ -5,6 +5,7 @@
 # game's loop of key tests sees a key. The limits are sanity bounds that hold on a busy
 # machine; make bench measures how close the host comes.
 #   timing_e2e.sh GAME REPLAY
+# Processors: 2  (it measures delays and processor time: two cores left to the game)
 GAME=$1
 REPLAY=$2
 source "$(dirname "$0")/lib.sh"

@@ -9,14 +9,13 @@ set -euo pipefail
 game=$1
 build=$(cd "$(dirname "$game")" && pwd)
 repo=$(cd "$(dirname "$0")/../.." && pwd)
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$repo/tests/e2e/common.sh"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
-[ -n "$version" ] || { echo "FAIL: no project version in $build/CMakeCache.txt" >&2; exit 1; }
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
 
 [ "$("$game" --version)" = "boltramixen $version" ] ||
-    fail "boltramixen --version says '$("$game" --version)', want 'boltramixen $version'"
+    fail_later "boltramixen --version says '$("$game" --version)', want 'boltramixen $version'"
 
 # Each list as "VERSION DATE" lines, newest first.
 changelog_md=$(sed -n 's/^## \[\([0-9][^]]*\)\] - \([0-9-]*\)$/\1 \2/p' "$repo/CHANGELOG.md")
@@ -29,13 +28,13 @@ metainfo=$(grep -o '<release version="[^"]*" date="[^"]*"' \
 for pair in "CHANGELOG.md:$changelog_md" "debian/changelog:$debian" "metainfo:$metainfo"; do
     name=${pair%%:*}
     list=${pair#*:}
-    [ -n "$list" ] || { fail "$name names no release"; continue; }
+    [ -n "$list" ] || { fail_later "$name names no release"; continue; }
     newest=$(head -n 1 <<<"$list" | cut -d' ' -f1)
-    [ "$newest" = "$version" ] || fail "$name's newest release is $newest, the project's is $version"
+    [ "$newest" = "$version" ] || fail_later "$name's newest release is $newest, the project's is $version"
 done
 [ "$changelog_md" = "$debian" ] ||
-    fail "CHANGELOG.md and debian/changelog list other releases:"$'\n'"$changelog_md"$'\n---\n'"$debian"
+    fail_later "CHANGELOG.md and debian/changelog list other releases:"$'\n'"$changelog_md"$'\n---\n'"$debian"
 [ "$changelog_md" = "$metainfo" ] ||
-    fail "CHANGELOG.md and the metainfo list other releases:"$'\n'"$changelog_md"$'\n---\n'"$metainfo"
-[ "$failures" -eq 0 ] || exit 1
+    fail_later "CHANGELOG.md and the metainfo list other releases:"$'\n'"$changelog_md"$'\n---\n'"$metainfo"
+exit_if_failed
 echo "versions: $version everywhere; releases: $(cut -d' ' -f1 <<<"$changelog_md" | tr '\n' ' ')"

@@ -37,16 +37,13 @@ for case in "unset" "dead"; do
 done
 echo "ok: no display gives status 1, the reason and the graphics error"
 
-"$REPLAY" --frame "$WORK/menu.png" "" >/dev/null 2>&1
-[ -s "$WORK/menu.png" ] || fail "the replay wrote no frame"
-"$REPLAY" --trace "$WORK/replay3.trace" 3 >/dev/null 2>&1 || fail "replay of \"3\" failed"
+replay_frame menu ""
+replay_trace replay3 3
 
 start_xvfb 1024x768
 
 # The main menu as the replay draws it; "3" ends the program after the echo's second.
-start_game menu
-wait_line "$WORK/menu.trace" "$menu_line" 15
-find_window "$GAME_PID"
+open_game menu
 expect_picture "$WORK/menu.png" menu
 # The window carries the game's own icon, 48x48.
 icon=$(xprop -id "$WINDOW" _NET_WM_ICON 2>&1) || fail "xprop: $icon"
@@ -70,9 +67,7 @@ echo "ok: main menu matches the frame; \"3\" ends with status 0 after $elapsed m
 
 # Alt+Enter switches full screen on and off and reaches the game as no key. Without a window
 # manager the X window keeps its size, so only the picture coming back is checked here.
-start_game sizes -- --scale integer
-wait_line "$WORK/sizes.trace" "$menu_line" 15
-find_window "$GAME_PID"
+open_game sizes -- --scale integer
 expect_picture "$WORK/menu.png" sizes-start
 press alt+Return
 sleep 0.3

@@ -7,10 +7,7 @@ set -u
 source_dir=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/boltramixen-deps.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+source "$(dirname "$0")/../e2e/common.sh"
 # The installed libsdl2-dev as a version no archive holds.
 mkdir "$work/bin"
 cat >"$work/bin/dpkg-query" <<'FAKE'

@@ -14,6 +14,8 @@ ZIP=$1
 REPLAY=$(realpath "$2")
 source "$(dirname "$0")/wine_lib.sh"
 WIN_DIR=$(cd "$(dirname "$0")" && pwd)
+# The window holds Wine's frame around the picture, unscaled.
+PICTURE_CHECK=$WIN_DIR/wine_picture.py
 cd "$WORK" || fail "cannot enter $WORK"  # where a screenshot with no Pictures folder would go
 # The settings go where Windows keeps them, in the scratch prefix's %APPDATA%.
 unset BOLTRAMIXEN_CONFIG
@@ -62,31 +64,6 @@ type_keys() {
         press BackSpace
         rest=${rest#*"{Bksp}"}
     done
-}
-
-draw() {
-    wait_count "$TRACE" "random $1 " "$2" 10
-    DRAWN=$(awk -v n="$1" -v k="$2" '$2 == "random" && $3 == n && ++seen == k { print $4 }' "$TRACE")
-    RANDOM_VALUES+=("$DRAWN")
-}
-
-random_list() { local IFS=,; echo "${RANDOM_VALUES[*]}"; }
-
-# at_wait WHERE: the window shows the replay's frame of the wait the game is at now.
-at_wait() {
-    local frame="$WORK/$NAME-$1.png" shot="$WORK/$NAME-$1.xwd" i
-    "$REPLAY" --random "$(random_list)" --frame "$frame" -- "$KEYS" >/dev/null 2>&1
-    [ $? -eq 99 ] || fail "$NAME $1: the replay of '$KEYS' is not waiting for a key"
-    for i in $(seq 50); do
-        if timeout 5 xwd -silent -id "$WINDOW" >"$shot" 2>/dev/null &&
-            python3 "$WIN_DIR/wine_picture.py" "$shot" "$frame" >"$WORK/$NAME-$1.check"; then
-            echo "ok: $NAME $1: $(cat "$WORK/$NAME-$1.check")"
-            return 0
-        fi
-        sleep 0.1
-    done
-    python3 "$E2E_DIR/picture_check.py" --save "$shot" "$WORK/$NAME-$1.shot.png" 2>/dev/null
-    fail "$NAME $1: $(cat "$WORK/$NAME-$1.check")"
 }
 
 # end_session [STATUS]: the game ends with STATUS (0 unless given), writes on its standard

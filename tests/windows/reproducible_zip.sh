@@ -8,10 +8,7 @@ set -u
 source_dir=$1 zip=$2 deps_prefix=$3 icons=$4
 work=$(mktemp -d "${TMPDIR:-/tmp}/boltramixen-zip.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+source "$(dirname "$0")/../e2e/common.sh"
 [ -f "$zip" ] || fail "no Windows zip $zip (make windows builds it)"
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct)}
 
