@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The English captions: the glossary's lookups, the screen's lines, the README's table, and a
 // caption for every text the game draws on every screen.
+#include "captions.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <set>
 #include <string>
 
-#include "captions.hpp"
 #include "pc_keyboard.hpp"
 #include "test_support.hpp"
 
@@ -112,12 +113,19 @@ std::string unquoted(std::string_view quoted) {
     std::string out;
     for (size_t i = 0; i < quoted.size(); ++i) {
         if (quoted[i] == '\\' && i + 3 < quoted.size() && quoted[i + 1] == 'x') {
-            out.push_back(static_cast<char>(std::stoi(std::string(quoted.substr(i + 2, 2)), nullptr, 16)));
+            out.push_back(
+                static_cast<char>(std::stoi(std::string(quoted.substr(i + 2, 2)), nullptr, 16)));
             i += 3;
         } else {
             out.push_back(quoted[i]);
         }
     }
+    return out;
+}
+
+std::string repeated(const std::string& keys, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += keys;
     return out;
 }
 
@@ -142,15 +150,30 @@ std::regex row_pattern(std::string_view text) {
 // the glossary fails here. And every row of the glossary that stands for a drawn text is a
 // line at some time, so that the game played here does reach every screen.
 TEST(glossary, has_a_caption_for_every_text_the_game_draws) {
-    std::string keys = "11";  // main menu, easy
-    // Higher, lower and close, the range error, then higher until no money is left.
-    keys += "10{Enter}60{Enter}100{Enter}";
-    for (int i = 0; i < 7; ++i) keys += "10{Enter}";
-    keys += "1" "5{Enter}";  // played again, defused at once
-    keys += "2";  // no more: the double title screen
-    // The cards won with each card, a tie, a loss, three equal cards; then the menu's quit.
-    keys += "21" "22" "23" "21" "21" "21" "3";
-    const replay_run run = run_replay(keys, "49,4" ",9,0,0" ",0,9,0" ",0,0,9" ",9,9,0" ",0,9,0" ",5,5,5");
+    // Each step with its random values.
+    const struct {
+        std::string keys;
+        const char* random;
+    } steps[] = {
+        {"11", "49"},  // main menu, easy: the code is 50
+        // Higher; lower and close; the range error and lower; higher until no money is left.
+        {"10{Enter}60{Enter}100{Enter}" + repeated("10{Enter}", 7), ""},
+        {"1", "4"},         // played again: the code is 5
+        {"5{Enter}2", ""},  // defused; no more: the double title screen
+        {"21", "9,0,0"},    // the cards: card 1 wins
+        {"22", "0,9,0"},    // card 2 wins
+        {"23", "0,0,9"},    // card 3 wins
+        {"21", "9,9,0"},    // a tie
+        {"21", "0,9,0"},    // a loss
+        {"21", "5,5,5"},    // three equal cards: no verdict
+        {"3", ""},          // quit
+    };
+    std::string keys, random;
+    for (const auto& step : steps) {
+        keys += step.keys;
+        if (*step.random) random += (random.empty() ? "" : ",") + std::string(step.random);
+    }
+    const replay_run run = run_replay(keys, random);
     ASSERT_EQ(run.status, 0) << run.err;
 
     std::set<std::string> drawn;  // every line as it read after a text was drawn
@@ -171,8 +194,9 @@ TEST(glossary, has_a_caption_for_every_text_the_game_draws) {
     for (const platform::glossary_row& row : platform::glossary()) {
         if (row.screen.rfind("Terminal", 0) == 0 || row.screen.rfind("Top left", 0) == 0) continue;
         const std::regex pattern = row_pattern(row.text);
-        EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
-                                [&](const std::string& text) { return std::regex_match(text, pattern); }))
+        EXPECT_TRUE(
+            std::any_of(drawn.begin(), drawn.end(),
+                        [&](const std::string& text) { return std::regex_match(text, pattern); }))
             << "never drawn: \"" << platform::cp437_to_utf8(row.text) << "\"";
     }
 }

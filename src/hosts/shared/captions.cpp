@@ -44,7 +44,8 @@ constexpr glossary_row rows[] = {
     {"Report", "{N} penzed van", "You have {N} money", "as the number of tries"},
     {"Report", "Akarsz meg jatszani?(1=igen/2=nem)",
      "Do you want to play again? (1 = yes / 2 = no)", ""},
-    {"Cards", "Tippelj! Melyik k\xA0rtya \x82ri a legt\x94"
+    {"Cards",
+     "Tippelj! Melyik k\xA0rtya \x82ri a legt\x94"
      "bbet?",
      "Guess! Which card is worth the most?", ""},
     {"Cards", "{N}.kartya", "card {N}", "under each covered card, 1 to 3"},
@@ -67,7 +68,8 @@ constexpr glossary_row rows[] = {
      "boltramixen: cannot open a window: no display (DISPLAY is not set)",
      "why there is no window, just before the next line"},
     {"Terminal", "Graphics error: Graphics not initialized (use initgraph)",
-     "Graphics error: Graphics not initialized (use initgraph)", "no display to open the window on"},
+     "Graphics error: Graphics not initialized (use initgraph)",
+     "no display to open the window on"},
 };
 constexpr std::span<const glossary_row> table{rows};
 
@@ -84,7 +86,8 @@ size_t number_length(std::string_view text) {
 }
 
 // Whether text matches pattern as a whole, each "{N}" a whole number; numbers gets them.
-bool matches(std::string_view pattern, std::string_view text, std::vector<std::string_view>& numbers) {
+bool matches(std::string_view pattern, std::string_view text,
+             std::vector<std::string_view>& numbers) {
     for (;;) {
         const size_t mark = pattern.find(number_mark);
         const std::string_view literal = pattern.substr(0, mark);
@@ -168,7 +171,8 @@ std::string glossary_markdown() {
 }
 
 size_t screen_text::add(int x, int y, std::string_view cp437) {
-    auto line = std::find_if(lines_.begin(), lines_.end(), [y](const text_line& l) { return l.y == y; });
+    auto line =
+        std::find_if(lines_.begin(), lines_.end(), [y](const text_line& l) { return l.y == y; });
     if (line == lines_.end()) line = lines_.insert(lines_.end(), text_line{y, {}});
     auto at = std::find_if(line->pieces.begin(), line->pieces.end(),
                            [x](const piece& p) { return p.x >= x; });
