@@ -10,6 +10,7 @@
 #include "graphics.hpp"
 #include "headless_backend.hpp"
 #include "runtime.hpp"
+#include "trace.hpp"
 
 namespace {
 
@@ -148,3 +149,64 @@ TEST(graphics, a_surface_never_opened_ends_the_program_with_status_1) {
 }
 
 }  // namespace
+
+// The headless host, taking down what the core tells a host of the screen's texts, and when
+// the picture is shown (a | for each present).
+struct text_recorder : platform::headless_backend {
+    explicit text_recorder(const std::string& keys)
+        : headless_backend(*platform::parse_key_script(keys, error), nullptr) {}
+    void present(const platform::surface&) override { events += "|"; }
+    void screen_cleared() override { events += "[clear]"; }
+    void text_drawn(int16_t x, int16_t y, std::string_view text) override {
+        events += "[text " + std::to_string(x) + " " + std::to_string(y) + " " +
+                  platform::quoted(text) + "]";
+    }
+    void line_typed(std::string_view line) override {
+        events += "[typed " + std::string(line) + "]";
+    }
+    // Also on the standard error, for the ends that a death test sees from outside.
+    void console_line(std::string_view line) override {
+        events += "[console " + std::string(line) + "]";
+        std::fprintf(stderr, "%s\n", events.c_str());
+    }
+    std::string error;
+    std::string events;
+};
+
+TEST(screen_texts, come_in_order_with_the_screens_that_clear_them) {
+    text_recorder host("x{Enter}4{Bksp}5 6{Enter}");
+    platform::start(host, {});
+    int16_t driver = 0, mode = 0;
+    initgraph(driver, mode, "");
+    outtextxy(225, 145, "k\xA0rtya");
+    cleardevice();
+    outtextxy(1, 2, "a");
+    EXPECT_EQ(read_key(), 'x');
+    EXPECT_EQ(read_number_line(), 5);  // a blank line first, then "5 6", shown at each key
+    initgraph(driver, mode, "");       // again, in place: a new screen too
+    closegraph();
+    EXPECT_EQ(host.events,
+              "[clear][text 225 145 k\\xA0rtya][clear][text 1 2 a]|[typed ]||||||[typed 5 6]"
+              "[clear][clear]");
+}
+
+TEST(screen_texts, the_console_line_comes_before_the_end) {
+    const struct {
+        const char* keys;
+        int status;
+        const char* events;
+    } cases[] = {
+        {"1a{Enter}", 106, R"(\[typed 1a\]\|\[console Runtime error 106 at 0001:02A4!\])"},
+        {"4{Break}", 255, R"(\|\[console \^C\])"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                text_recorder host(c.keys);
+                platform::start(host, {});
+                read_number_line();
+            },
+            testing::ExitedWithCode(c.status), c.events)
+            << c.keys;
+    }
+}

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What the platform core needs of a host: a clock, a place to show the picture, key input,
-// a tone generator and the last steps before the process ends; and what a session recorder
-// is told.
+// a tone generator and the last steps before the process ends; what it tells a host of the
+// texts on screen; and what a session recorder is told.
 //
 // Hosts: sdl_backend (a real window, sound and keyboard, on Linux and Windows),
 // headless_backend (a virtual clock and scripted keys, for the replay and the tests). They are
@@ -71,6 +71,18 @@ class backend {
     // Last steps before the process ends with status: silence, files, window. The picture is
     // the one the program last drew (shown or not).
     virtual void finish(int status, const surface& picture) = 0;
+
+    // What the screen says, for a host that reads it aloud or captions it; the others keep
+    // these defaults, which do nothing. Texts are code page 437 bytes, as the program has them.
+    // A new screen begins: initgraph opened the surface, cleardevice or closegraph blanked it.
+    virtual void screen_cleared() {}
+    // outtextxy drew text with its top-left corner at (x, y).
+    virtual void text_drawn(int16_t /*x*/, int16_t /*y*/, std::string_view /*text*/) {}
+    // Enter ended a typed line: the line as typed (edits done), without the Enter; may be empty.
+    virtual void line_typed(std::string_view /*line*/) {}
+    // The console's own line: "^C" at Ctrl-Break, or the runtime error's line for a typed line
+    // that is no number. The program ends right after it.
+    virtual void console_line(std::string_view /*line*/) {}
 };
 
 }  // namespace platform

@@ -156,6 +156,7 @@ int next_key() {
         s.console.new_line();
         s.changed = true;
         show();
+        s.host->console_line("^C");
         terminate(255, "end_program 255");
     }
     return key;
@@ -267,6 +268,7 @@ void initgraph(int16_t& driver, int16_t& mode, std::string_view /*path: fonts ar
         driver = -2;  // no display found; the surface stays closed
     }
     trace_call("initgraph");
+    if (s.open) s.host->screen_cleared();
 }
 
 void closegraph() {
@@ -276,11 +278,13 @@ void closegraph() {
     s.console.home();
     s.changed = true;
     trace_call("closegraph");
+    s.host->screen_cleared();
 }
 
 void cleardevice() {
     drawing().clear();
     trace_call("cleardevice");
+    state().host->screen_cleared();
 }
 
 void setbkcolor(int16_t color) {
@@ -325,6 +329,7 @@ void settextstyle(int16_t font, int16_t direction, int16_t size) {
 void outtextxy(int16_t x, int16_t y, std::string_view text) {
     drawing().outtext(x, y, text);
     platform::trace_text("outtextxy", x, y, text);
+    state().host->text_drawn(x, y, text);
 }
 
 // ---- console.hpp ----
@@ -360,6 +365,7 @@ int32_t read_number_line() {
             s.changed = true;
         }
         s.changed = true;
+        s.host->line_typed(s.editor.line());
         platform::parse_result r = platform::parse_number(s.editor.line());
         if (r.kind == platform::parse_kind::number) {
             trace_call("read_number_line %" PRId32, r.value);
@@ -369,6 +375,7 @@ int32_t read_number_line() {
             platform::show();
             std::fputs(platform::runtime_error_line, stdout);
             std::fputc('\n', stdout);
+            s.host->console_line(platform::runtime_error_line);
             platform::terminate(106, "end_program 106");
         }
     }

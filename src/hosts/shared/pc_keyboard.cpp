@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Key presses to PC key bytes, and typed text to code page 437.
+// Key presses to PC key bytes, and text between UTF-8 and code page 437.
 #include "pc_keyboard.hpp"
 
 namespace platform {
@@ -110,7 +110,8 @@ int cp437_byte(char32_t code_point) {
     return -1;
 }
 
-void push_cp437_text(std::string_view utf8, key_queue& keys) {
+std::string utf8_to_cp437(std::string_view utf8) {
+    std::string out;
     size_t i = 0;
     while (i < utf8.size()) {
         auto lead = static_cast<uint8_t>(utf8[i]);
@@ -120,8 +121,32 @@ void push_cp437_text(std::string_view utf8, key_queue& keys) {
             code = (code << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
         }
         i += length;
-        if (int byte = cp437_byte(code); byte >= 0) keys.push_back(byte);
+        if (int byte = cp437_byte(code); byte >= 0) out.push_back(static_cast<char>(byte));
     }
+    return out;
+}
+
+void push_cp437_text(std::string_view utf8, key_queue& keys) {
+    for (char byte : utf8_to_cp437(utf8)) keys.push_back(static_cast<uint8_t>(byte));
+}
+
+std::string cp437_to_utf8(std::string_view cp437) {
+    std::string out;
+    for (char c : cp437) {
+        const auto byte = static_cast<uint8_t>(c);
+        const char32_t code = byte < 128 ? byte : cp437_upper[byte - 128];
+        if (code < 0x80) {
+            out.push_back(static_cast<char>(code));
+        } else if (code < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | code >> 6));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | code >> 12));
+            out.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+    }
+    return out;
 }
 
 }  // namespace platform

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The PC keyboard for every host: a key press, named by its USB HID usage, becomes the bytes a
-// PC BIOS gives for it (a character, or 0 then the scan code); typed text becomes code page 437.
+// PC BIOS gives for it (a character, or 0 then the scan code); typed text becomes code page 437,
+// and the program's code page 437 texts become UTF-8.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "keyboard_buffer.hpp"
@@ -98,7 +100,12 @@ host_key desktop_host_key(const key_press& key);
 // (control characters included).
 int cp437_byte(char32_t code_point);
 
+// The code page 437 bytes of UTF-8 text; characters the code page lacks are dropped.
+std::string utf8_to_cp437(std::string_view utf8);
 // Appends the code page 437 bytes of UTF-8 text; characters the code page lacks are dropped.
 void push_cp437_text(std::string_view utf8, key_queue& keys);
+// Code page 437 text as UTF-8: 0..127 as ASCII (as the program draws them), the upper half as
+// cp437_byte maps it. Every byte has a character, so the text comes back whole.
+std::string cp437_to_utf8(std::string_view cp437);
 
 }  // namespace platform

@@ -340,6 +340,11 @@
         if (schedule) schedule.tone(hertz);
       },
       finish: (status) => { run.status = status; },
+      // What the screen says, UTF-8; for the live region and the captions, not yet shown.
+      screen_cleared: () => {},
+      text: (line, pointer, length) => {},
+      line_typed: (pointer, length) => {},
+      console_line: (pointer, length) => {},
       trace: (pointer, length) => {
         run.traceText += text(pointer, length);
         let end;

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 // boltramixen.wasm's host side: the platform backend over the JavaScript host's imports. The
 // key read, the delay and the key test suspend the program (binaryen's Asyncify unwinds the
-// stack while the host awaits) and resume it where it stopped.
+// stack while the host awaits) and resume it where it stopped. What the screen says goes to the
+// page as UTF-8, a line of the screen at a time, with its English on demand.
 #include "web_host.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "captions.hpp"
 #include "pc_keyboard.hpp"
 
 #define HOST_IMPORT(name) __attribute__((import_module("host"), import_name(#name)))
@@ -25,6 +29,16 @@ HOST_IMPORT(poll_keys) void host_poll_keys(uint32_t milliseconds);
 HOST_IMPORT(tone) void host_tone(uint32_t hertz);
 HOST_IMPORT(finish) void host_finish(int32_t status);
 HOST_IMPORT(trace) void host_trace(const char* text, uint32_t length);
+// What the screen says, UTF-8 (pointer and length in bytes). A new screen begins, blank.
+HOST_IMPORT(screen_cleared) void host_screen_cleared();
+// Line number line of this screen (0 the first, in the order their first texts were drawn)
+// now reads text: a new line when line is the number of lines so far, else the line again with
+// a text added to it.
+HOST_IMPORT(text) void host_text(uint32_t line, const char* text, uint32_t length);
+// Enter ended a typed line; the line as typed, possibly empty.
+HOST_IMPORT(line_typed) void host_line_typed(const char* text, uint32_t length);
+// The console's line just before the program ends: "^C", or the runtime error's line.
+HOST_IMPORT(console_line) void host_console_line(const char* text, uint32_t length);
 }
 
 namespace {
@@ -41,6 +55,14 @@ void know_keys(platform::key_queue& keys) {
         keys.push_back(early_keys.front());
         early_keys.pop_front();
     }
+}
+
+// The screen's texts as lines, for host_text.
+platform::screen_text screen;
+
+void send(void (*import)(const char*, uint32_t), std::string_view cp437) {
+    const std::string utf8 = platform::cp437_to_utf8(cp437);
+    import(utf8.data(), static_cast<uint32_t>(utf8.size()));
 }
 
 class web_backend : public platform::backend {
@@ -87,6 +109,18 @@ class web_backend : public platform::backend {
         present(picture);
         host_finish(status);
     }
+
+    void screen_cleared() override {
+        screen.clear();
+        host_screen_cleared();
+    }
+    void text_drawn(int16_t x, int16_t y, std::string_view text) override {
+        const size_t line = screen.add(x, y, text);
+        const std::string utf8 = platform::cp437_to_utf8(screen.line(line));
+        host_text(static_cast<uint32_t>(line), utf8.data(), static_cast<uint32_t>(utf8.size()));
+    }
+    void line_typed(std::string_view line) override { send(host_line_typed, line); }
+    void console_line(std::string_view line) override { send(host_console_line, line); }
 };
 
 ssize_t trace_write(void*, const char* text, size_t length) {
@@ -95,6 +129,9 @@ ssize_t trace_write(void*, const char* text, size_t length) {
 }
 
 web_backend host;
+
+// Where the page puts a text for caption, and finds its English.
+char caption_area[4096];
 
 // Asyncify's save area: the host puts its bounds at the start.
 alignas(16) uint8_t suspend_area[64 * 1024];
@@ -108,6 +145,25 @@ EXPORT(asyncify_area) uint8_t* asyncify_area() {
 }
 EXPORT(asyncify_area_size) uint32_t asyncify_area_size() {
     return sizeof suspend_area;
+}
+
+EXPORT(caption_buffer) char* caption_buffer() {
+    return caption_area;
+}
+EXPORT(caption_buffer_size) uint32_t caption_buffer_size() {
+    return sizeof caption_area;
+}
+// The English of the UTF-8 text of length bytes in caption_buffer (a line host_text gave, or
+// any text of the game): written over it, UTF-8; returns its length. A text the glossary has
+// no caption for (a typed line that is no number) comes back as it was.
+EXPORT(caption) uint32_t caption(uint32_t length) {
+    length = std::min<uint32_t>(length, sizeof caption_area);
+    const std::string cp437 = platform::utf8_to_cp437(std::string_view(caption_area, length));
+    const std::string english = platform::caption(cp437);
+    if (english.empty()) return length;
+    const size_t n = std::min(english.size(), sizeof caption_area);
+    std::memcpy(caption_area, english.data(), n);
+    return static_cast<uint32_t>(n);
 }
 
 // A key as the page saw it, for the PC keyboard: its HID usage, the modifiers (1 Ctrl, 4 Alt,
