@@ -22,6 +22,9 @@
 #endif
 
 namespace platform {
+namespace {
+bool make_folder(const std::string& name);
+}  // namespace
 
 #ifdef _WIN32
 namespace {
@@ -76,11 +79,12 @@ bool sync_file(std::FILE* file) {
     return _commit(_fileno(file)) == 0;
 }
 
-void make_folders(const std::string& name) {
+bool make_folders(const std::string& name) {
     for (size_t at = 0; at != std::string::npos;) {
         at = name.find_first_of("/\\", at + 1);
-        _wmkdir(wide(name.substr(0, at)).c_str());
+        if (!make_folder(name.substr(0, at))) return false;
     }
+    return true;
 }
 
 std::optional<std::string> environment(const char* name) {
@@ -135,11 +139,12 @@ bool sync_file(std::FILE* file) {
     return ::fsync(fileno(file)) == 0;
 }
 
-void make_folders(const std::string& name) {
+bool make_folders(const std::string& name) {
     for (size_t at = 0; at != std::string::npos;) {
         at = name.find('/', at + 1);
-        ::mkdir(name.substr(0, at).c_str(), 0755);
+        if (!make_folder(name.substr(0, at))) return false;
     }
+    return true;
 }
 
 std::optional<std::string> environment(const char* name) {
@@ -157,4 +162,22 @@ utf8_arguments::utf8_arguments(int argc, char** argv) : arguments_(argv, argv + 
 
 #endif
 
+namespace {
+
+// One folder of make_folders: there already, or made now; errno says why not.
+bool make_folder(const std::string& name) {
+    if (name.empty() || is_folder(name)) return true;
+#ifdef _WIN32
+    if (_wmkdir(wide(name).c_str()) == 0) return true;
+#else
+    if (::mkdir(name.c_str(), 0755) == 0) return true;
+#endif
+    if (errno == EEXIST) {
+        if (is_folder(name)) return true;  // made meanwhile
+        errno = ENOTDIR;                   // a file of that name
+    }
+    return false;
+}
+
+}  // namespace
 }  // namespace platform
