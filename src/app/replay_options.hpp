@@ -15,9 +15,9 @@ namespace platform {
 
 struct replay_options {
     // Where the keys come from: exactly one of these three.
-    std::optional<std::vector<timed_key>> keys;  // the KEYS argument, parsed
-    std::optional<std::string> keys_path;        // --keys FILE ("-": standard input)
-    std::optional<std::string> session_path;     // --session FILE
+    std::optional<std::vector<timed_key>> keys;          // the KEYS argument, parsed
+    std::optional<std::string> keys_path;                // --keys FILE ("-": standard input)
+    std::optional<std::string> session_path;             // --session FILE
     std::optional<std::vector<uint16_t>> forced_random;  // --random LIST
     std::optional<std::string> trace_path;               // --trace FILE ("-": standard output)
     std::optional<std::string> frame_path;               // --frame FILE ("-": standard output)
