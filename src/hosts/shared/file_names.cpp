@@ -23,7 +23,8 @@
 
 namespace platform {
 namespace {
-bool make_folder(const std::string& name);
+bool make_folder(const std::string& name, int& failure);
+bool made(const std::string& name, int failure);
 }  // namespace
 
 #ifdef _WIN32
@@ -80,11 +81,12 @@ bool sync_file(std::FILE* file) {
 }
 
 bool make_folders(const std::string& name) {
+    int failure = 0;
     for (size_t at = 0; at != std::string::npos;) {
         at = name.find_first_of("/\\", at + 1);
-        if (!make_folder(name.substr(0, at))) return false;
+        make_folder(name.substr(0, at), failure);
     }
-    return true;
+    return made(name, failure);
 }
 
 std::optional<std::string> environment(const char* name) {
@@ -140,11 +142,12 @@ bool sync_file(std::FILE* file) {
 }
 
 bool make_folders(const std::string& name) {
+    int failure = 0;
     for (size_t at = 0; at != std::string::npos;) {
         at = name.find('/', at + 1);
-        if (!make_folder(name.substr(0, at))) return false;
+        make_folder(name.substr(0, at), failure);
     }
-    return true;
+    return made(name, failure);
 }
 
 std::optional<std::string> environment(const char* name) {
@@ -164,18 +167,29 @@ utf8_arguments::utf8_arguments(int argc, char** argv) : arguments_(argv, argv + 
 
 namespace {
 
-// One folder of make_folders: there already, or made now; errno says why not.
-bool make_folder(const std::string& name) {
+// One step of make_folders: the folder there already, or made now. Otherwise the reason goes
+// to failure unless an earlier step's is there: the first is the one to report, as the steps
+// after it fail for want of it (a step may also fail harmlessly, such as a drive's name).
+bool make_folder(const std::string& name, int& failure) {
     if (name.empty() || is_folder(name)) return true;
 #ifdef _WIN32
     if (_wmkdir(wide(name).c_str()) == 0) return true;
 #else
     if (::mkdir(name.c_str(), 0755) == 0) return true;
 #endif
-    if (errno == EEXIST) {
+    int error = errno;
+    if (error == EEXIST) {
         if (is_folder(name)) return true;  // made meanwhile
-        errno = ENOTDIR;                   // a file of that name
+        error = ENOTDIR;                   // a file of that name
     }
+    if (failure == 0) failure = error;
+    return false;
+}
+
+// Whether make_folders ended with the folder there; if not, errno is the first failure.
+bool made(const std::string& name, int failure) {
+    if (is_folder(name)) return true;
+    errno = failure != 0 ? failure : ENOENT;
     return false;
 }
 
