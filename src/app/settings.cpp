@@ -230,8 +230,8 @@ settings_file::settings_file(std::string path, settings_values& values, std::FIL
     int error = in ? reader(in, text) : errno;
     if (in) std::fclose(in);
     if (error != 0) {
-        // What could be read counts, save a line the failure may have cut; the file is never
-        // written over, so that nothing of it is lost.
+        // The lines read before the failure count, but not one it may have cut short; the file
+        // is never written over, so that nothing of it is lost.
         read_failed_ = true;
         text.erase(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
         std::fprintf(warnings_,
