@@ -46,6 +46,7 @@ set(boltramixen_web_sources
   src/hosts/web/web_runtime.cpp)
 set(boltramixen_options_sources src/app/options.cpp)
 set(boltramixen_settings_sources src/app/settings.cpp)
+set(boltramixen_replay_options_sources src/app/replay_options.cpp)
 
 # The files of list whose names (without folder) are given, as absolute paths, into out; a
 # name that is not in the list stops the configuration.

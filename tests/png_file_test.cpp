@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The PNG writer when the file cannot be written in full: it says so and leaves no file.
+// The PNG writer when the file cannot be written in full: it says so, with the reason, and
+// leaves no file.
 #include "png_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -27,7 +32,24 @@ TEST(write_png, fails_and_leaves_no_file_when_it_cannot_write_in_full) {
     const scratch_directory scratch(scratch_dir());
     const std::string& dir = scratch.path;
 
+    // Each failure says why (a screenshot's message gives the reason).
     EXPECT_FALSE(platform::write_png(dir + "/no/such/dir/frame.png", picture));
+    EXPECT_EQ(errno, ENOENT);
+    const std::string file = dir + "/file";
+    std::fclose(std::fopen(file.c_str(), "w"));
+    EXPECT_FALSE(platform::write_png(file + "/frame.png", picture));
+    EXPECT_EQ(errno, ENOTDIR);
+    // A folder that cannot be written; as root, checked as nobody, for whom the bits count.
+    chmod(dir.c_str(), 0755);
+    const std::string locked = dir + "/locked";
+    mkdir(locked.c_str(), 0555);
+    EXPECT_EXIT(
+        {
+            if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::exit(2);
+            const bool written = platform::write_png(locked + "/frame.png", picture);
+            std::exit(!written && errno == EACCES ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 
     // A file that may not grow past 2 KB fails part way, as on a full disk.
     const std::string cut = dir + "/cut.png";
@@ -38,7 +60,8 @@ TEST(write_png, fails_and_leaves_no_file_when_it_cannot_write_in_full) {
             limit.rlim_cur = limit.rlim_max = 2048;
             setrlimit(RLIMIT_FSIZE, &limit);
             const bool written = platform::write_png(cut, picture);
-            std::exit(!written && !std::filesystem::exists(cut) ? 0 : 1);
+            const int error = errno;
+            std::exit(!written && error == EFBIG && !std::filesystem::exists(cut) ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 

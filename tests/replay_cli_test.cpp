@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// boltramixen-replay as a command-line tool: help and version, where its keys come from
-// (argument, file, standard input, a recorded session), UTF-8 keys, refusals with status 2,
-// output that cannot be written, and the line it writes when the keys run out.
+// boltramixen-replay as a command-line tool: its command line parsed in-process, help and
+// version, where its keys come from (argument, file, standard input, a recorded session),
+// UTF-8 keys, refusals with status 2, output that cannot be written, and the line it writes
+// when the keys run out.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,9 +13,95 @@
 #include <string>
 #include <vector>
 
+#include "replay_options.hpp"
 #include "test_support.hpp"
 
 namespace {
+
+struct parsed {
+    int status;
+    platform::replay_options options;
+    std::string out, err;
+};
+
+std::string drain(std::FILE* f) {
+    std::string text;
+    std::rewind(f);
+    for (int c; (c = std::fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
+    std::fclose(f);
+    return text;
+}
+
+parsed parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "boltramixen-replay");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    parsed p;
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    p.status = platform::parse_replay_options(static_cast<int>(args.size()), argv.data(), p.options,
+                                              out, err);
+    p.out = drain(out);
+    p.err = drain(err);
+    return p;
+}
+
+TEST(replay_options, the_command_line_fills_the_options_the_run_takes) {
+    auto keys = parse({"--random", "1,0,65535", "--trace=-", "--frame", "f.png", "--", "-h"});
+    ASSERT_EQ(keys.status, -1) << keys.err;
+    ASSERT_TRUE(keys.options.keys);
+    ASSERT_EQ(keys.options.keys->size(), 2u);  // "-h" is two keys after --
+    EXPECT_EQ((*keys.options.keys)[0].key, '-');
+    EXPECT_EQ(keys.options.forced_random, (std::vector<uint16_t>{1, 0, 65535}));
+    EXPECT_EQ(keys.options.trace_path, "-");
+    EXPECT_EQ(keys.options.frame_path, "f.png");
+    EXPECT_FALSE(keys.options.keys_path || keys.options.session_path);
+    EXPECT_EQ(keys.out + keys.err, "");
+
+    auto file = parse({"--keys", "k.txt", "--random="});
+    EXPECT_EQ(file.status, -1) << file.err;
+    EXPECT_EQ(file.options.keys_path, "k.txt");
+    EXPECT_EQ(file.options.forced_random, std::vector<uint16_t>{});  // given, and empty
+    EXPECT_FALSE(file.options.keys || file.options.trace_path || file.options.frame_path);
+
+    auto session = parse({"--sess=s.txt"});  // a unique prefix
+    EXPECT_EQ(session.status, -1) << session.err;
+    EXPECT_EQ(session.options.session_path, "s.txt");
+    EXPECT_FALSE(session.options.forced_random);
+}
+
+TEST(replay_options, help_version_and_refusals_each_end_the_parse_with_their_status) {
+    auto help = parse({"--help", "--bogus"});  // help ends the parse at once
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: boltramixen-replay [OPTION]... [--] KEYS\n"));
+    EXPECT_EQ(help.err, "");
+    auto version = parse({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with("boltramixen-replay ")) << version.out;
+
+    // A refusal is its line and the hint, on err alone; a parse after it starts afresh.
+    const struct {
+        std::vector<std::string> args;
+        const char* line;
+    } refused[] = {
+        {{"--trace", "t", "--trace", "t", "3"}, "option '--trace' given twice"},
+        {{"--keys"}, "option '--keys' needs a value"},
+        {{"-q", "3"}, "unknown option '-q'"},
+        {{"--random", "1,x", "{Foo}"}, "KEYS: unknown key {Foo}"},
+        {{"--random", "1,x", "3"}, "--random: 'x' is not a number from 0 to 65535"},
+        {{"--session", "s", "--random", "1"},
+         "--random and --session do not go together: the session holds its random values"},
+    };
+    for (const auto& c : refused) {
+        auto r = parse(c.args);
+        EXPECT_EQ(r.status, 2) << c.line;
+        EXPECT_EQ(r.err, std::string("boltramixen-replay: ") + c.line +
+                             "\nTry 'boltramixen-replay --help' for more information.\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(parse({"3"}).status, -1) << "after " << c.line;
+    }
+}
 
 struct run_result {
     int status;

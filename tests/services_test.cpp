@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console.hpp"
 #include "graphics.hpp"
@@ -33,6 +35,44 @@ struct session {
     std::unique_ptr<platform::headless_backend> host;
     std::FILE* trace;
 };
+
+// Records the times of the keys.
+struct key_times : platform::session_recorder {
+    std::vector<uint32_t> times;
+    void key(uint32_t at_ms, int, bool) override { times.push_back(at_ms); }
+    void random(uint16_t, uint16_t) override {}
+    void end(int, std::string_view) override {}
+};
+
+// What one run leaves (an open surface, keys not taken, forced values not used, its clock,
+// the call it last waited in) is gone when start() begins the next.
+TEST(start, a_second_start_begins_clean) {
+    std::string error;
+    key_times first_keys, second_keys;
+    {
+        platform::headless_backend host(*platform::parse_key_script("7{Enter}xyz", error), nullptr);
+        platform::run_options first;
+        first.forced_random = {4, 5};
+        first.recorder = &first_keys;
+        platform::start(host, first);
+        int16_t driver = 0, mode = 0;
+        initgraph(driver, mode, "");
+        EXPECT_EQ(read_number_line(), 7);
+        EXPECT_EQ(random(10), 4);
+        delay(300);
+        EXPECT_EQ(platform::waiting_call(), "read_number_line");
+    }
+    platform::headless_backend host(*platform::parse_key_script("{wait 50}q", error), nullptr);
+    platform::run_options second;
+    second.forced_random = {9};
+    second.recorder = &second_keys;
+    platform::start(host, second);
+    EXPECT_EQ(platform::waiting_call(), "read_key");
+    EXPECT_EQ(read_key(), 'q');
+    EXPECT_EQ(second_keys.times, std::vector<uint32_t>{0});  // the program's clock from 0
+    EXPECT_EQ(random(10), 9);
+    EXPECT_EXIT(cleardevice(), testing::ExitedWithCode(1), "Graphics not initialized");
+}
 
 TEST(read_number_line, skips_blank_lines_and_drops_the_rest_of_the_line) {
     session s("{Enter}  {Enter}  42{Enter}12 34{Enter}$FF{Enter}-$1{Enter}");

@@ -10,11 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -89,35 +91,112 @@ TEST(settings, the_first_run_writes_the_defaults_and_a_remembered_choice_comes_b
               "boltramixen.conf");  // no temporary file left beside it
 }
 
-TEST(settings, the_players_own_lines_and_comments_survive_the_games_write) {
+// A save changes the lines of the settings the game changed, and only those.
+TEST(settings, a_save_changes_only_the_lines_of_what_the_game_changed) {
+    const struct {
+        const char* name;
+        const char* before;
+        void (*play)(settings_values&);  // what the game changes
+        const char* after;
+        int warnings;
+    } cases[] = {
+        {"the player's lines and comments stay",
+         "# my settings\n  volume=40   # quieter at night\n\ncolour = amber\nfullscreen = yes\n",
+         [](settings_values& v) {
+             v.fullscreen = false;
+             v.window_width = 800;
+             v.window_height = 600;
+         },
+         "# my settings\n  volume=40   # quieter at night\n\ncolour = amber\nfullscreen = no\n"
+         "window_size = 800x600\n",
+         1},
+        {"unreadable and upper-case lines stay as written",
+         "mute = YES\nscale = blurry\nvolume = 300\nfullscreen=Off\n",
+         [](settings_values& v) { v.window_width = 1280, v.window_height = 960; },
+         "mute = YES\nscale = blurry\nvolume = 300\nfullscreen=Off\nwindow_size = 1280x960\n", 2},
+        {"a changed setting's line keeps its place and its comment",
+         "window_size = 1024x768 # big\nvolume = 0\n",
+         [](settings_values& v) { v.fullscreen = true, v.window_width = 640; },
+         "window_size = 640x768  # big\nvolume = 0\nfullscreen = yes\n", 0},
+        {"the line that counts is the last of its key, a bad one too",
+         "fullscreen = yes\nfullscreen = maybe\nwindow_size = huge\n",
+         [](settings_values& v) { v.fullscreen = false, v.window_width = 800; },
+         "fullscreen = yes\nfullscreen = no\nwindow_size = 800x480\n", 2},
+        {"CR LF line ends stay", "fullscreen = no\r\nvolume = 40\r\n",
+         [](settings_values& v) { v.fullscreen = true; }, "fullscreen = yes\r\nvolume = 40\r\n", 0},
+        {"a last line with no line end keeps none", "fullscreen = no\nvolume = 40",
+         [](settings_values& v) { v.fullscreen = true; }, "fullscreen = yes\nvolume = 40", 0},
+        {"a line added after a last line with no line end", "volume = 40",
+         [](settings_values& v) { v.fullscreen = true; }, "volume = 40\nfullscreen = yes\n", 0},
+        {"nothing changed, nothing written", "MUTE = 1\nmute=on\n", [](settings_values&) {},
+         "MUTE = 1\nmute=on\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch_directory dir(scratch_dir());
+        const std::string path = dir.path + "/b.conf";
+        spill(path, c.before);
+        settings_values values;
+        char* said = nullptr;
+        size_t said_size = 0;
+        std::FILE* warnings = open_memstream(&said, &said_size);
+        settings_file file(path, values, warnings);
+        c.play(values);
+        EXPECT_TRUE(file.save(values));
+        EXPECT_TRUE(file.save(values));  // the same again changes nothing
+        std::fclose(warnings);
+        const std::string text(said, said_size);
+        std::free(said);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), c.warnings) << text;
+        EXPECT_EQ(slurp(path), c.after);
+        // What was written reads back as what the game played with.
+        settings_values again;
+        settings_file(path, again, warnings = std::tmpfile());
+        std::fclose(warnings);
+        EXPECT_TRUE(same(again, values));
+    }
+}
+
+TEST(settings, yes_and_no_are_read_in_any_case) {
+    for (const char* yes : {"yes", "YES", "Yes", "TRUE", "On", "1"})
+        EXPECT_EQ(platform::parse_yes_no(yes), true) << yes;
+    for (const char* no : {"no", "NO", "nO", "False", "OFF", "0"})
+        EXPECT_EQ(platform::parse_yes_no(no), false) << no;
+    for (const char* neither : {"", "y", "yess", "2", "n o", "nein"})
+        EXPECT_EQ(platform::parse_yes_no(neither), std::nullopt) << neither;
+}
+
+// A settings file kept as a symbolic link (by a dotfile manager): the file it leads to is
+// written, in its own folder, and keeps its mode; the links stay links.
+TEST(settings, a_symbolic_link_is_written_through) {
     scratch_directory dir(scratch_dir());
-    const std::string path = dir.path + "/b.conf";
-    spill(path,
-          "# my settings\n"
-          "  volume=40   # quieter at night\n"
-          "\n"
-          "colour = amber\n"
-          "fullscreen = yes\n");
+    namespace fs = std::filesystem;
+    fs::create_directory(dir.path + "/dotfiles");
+    const std::string real = dir.path + "/dotfiles/boltramixen.conf";
+    spill(real, "volume = 40\n");
+    chmod(real.c_str(), 0640);
+    fs::create_symlink("dotfiles/boltramixen.conf", dir.path + "/first.conf");  // relative
+    fs::create_symlink(dir.path + "/first.conf", dir.path + "/second.conf");    // to a link
     settings_values values;
-    std::FILE* warnings = std::tmpfile();
-    settings_file file(path, values, warnings);
-    std::fclose(warnings);
+    settings_file file(dir.path + "/second.conf", values, stderr);
     EXPECT_EQ(values.volume, 40);
-    EXPECT_TRUE(values.fullscreen);
-    values.fullscreen = false;
-    values.window_width = 800;
-    values.window_height = 600;
+    values.fullscreen = true;
     ASSERT_TRUE(file.save(values));
-    EXPECT_EQ(slurp(path),
-              "# my settings\n"
-              "volume = 40  # quieter at night\n"
-              "\n"
-              "colour = amber\n"
-              "fullscreen = no\n"
-              "window_size = 800x600\n"
-              "maximised = no\n"
-              "scale = fit\n"
-              "mute = no\n");
+    EXPECT_TRUE(fs::is_symlink(dir.path + "/second.conf"));
+    EXPECT_TRUE(fs::is_symlink(dir.path + "/first.conf"));
+    EXPECT_EQ(slurp(real), "volume = 40\nfullscreen = yes\n");
+    struct stat written {};
+    ASSERT_EQ(::stat(real.c_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 07777, 0640u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path + "/dotfiles"), {}), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), {}), 3);  // no temporary file
+
+    // A link to a file not yet there: the first run's file is made where it leads.
+    fs::create_symlink("made/later.conf", dir.path + "/ahead.conf");
+    auto first = read(dir.path + "/ahead.conf");
+    EXPECT_EQ(first.warnings, "");
+    EXPECT_TRUE(fs::is_symlink(dir.path + "/ahead.conf"));
+    EXPECT_NE(slurp(dir.path + "/made/later.conf").find("\nmute = no\n"), std::string::npos);
 }
 
 TEST(settings, a_bad_line_warns_with_file_and_line_and_keeps_that_default) {
@@ -209,6 +288,99 @@ TEST(settings, a_failed_write_warns_once_and_loses_nothing) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path),
                             std::filesystem::directory_iterator()),
               1);  // the temporary file is gone
+}
+
+// A file that is there but cannot be read in full: one line, the game plays with what was
+// read, and nothing is written over the file in that run.
+TEST(settings, a_file_that_cannot_be_read_is_never_written_over) {
+    scratch_directory dir(scratch_dir());
+    namespace fs = std::filesystem;
+    const std::string folder = dir.path + "/folder.conf", loop = dir.path + "/loop.conf";
+    fs::create_directory(folder);    // opens, and reading it fails
+    fs::create_symlink(loop, loop);  // does not open
+    const struct {
+        std::string path;
+        const char* reason;
+    } unreadable[] = {{folder, "Is a directory"}, {loop, "Too many levels of symbolic links"}};
+    for (const auto& c : unreadable) {
+        settings_values values;
+        char* said = nullptr;
+        size_t said_size = 0;
+        std::FILE* warnings = open_memstream(&said, &said_size);
+        {
+            settings_file file(c.path, values, warnings);
+            values.fullscreen = true;
+            EXPECT_FALSE(file.save(values));
+            EXPECT_FALSE(file.save(values));
+        }
+        std::fclose(warnings);
+        EXPECT_EQ(std::string(said, said_size), "boltramixen: cannot read the settings in " +
+                                                    c.path + ": " + c.reason +
+                                                    " (this run leaves the file as it is)\n");
+        std::free(said);
+    }
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_symlink(loop));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), {}), 2);
+
+    // A read error part way: the lines before it count, the line it cut does not.
+    const std::string path = dir.path + "/cut.conf";
+    const std::string whole = "# mine\nvolume = 40\nmute = yes\nfullscreen = yes\n";
+    spill(path, whole);
+    auto fails_at_mute = [](std::FILE* file, std::string& text) {
+        char start[28];
+        text.append(start, std::fread(start, 1, sizeof start, file));  // up to "mute = ye"
+        return EIO;
+    };
+    settings_values values;
+    char* said = nullptr;
+    size_t said_size = 0;
+    std::FILE* warnings = open_memstream(&said, &said_size);
+    {
+        settings_file file(path, values, warnings, fails_at_mute);
+        EXPECT_EQ(values.volume, 40);
+        EXPECT_FALSE(values.mute);
+        EXPECT_FALSE(values.fullscreen);
+        values.fullscreen = true;
+        values.window_width = 800;
+        EXPECT_FALSE(file.save(values));
+    }
+    std::fclose(warnings);
+    EXPECT_EQ(std::string(said, said_size), "boltramixen: cannot read the settings in " + path +
+                                                ": Input/output error (this run leaves the file "
+                                                "as it is)\n");
+    std::free(said);
+    EXPECT_EQ(slurp(path), whole);
+}
+
+// Why a first run's file could not be made is the reason of the step that failed: a folder
+// that could not be made, not the file that then was not there.
+TEST(settings, a_folder_that_cannot_be_made_says_why) {
+    scratch_directory dir(scratch_dir());
+    spill(dir.path + "/home", "a file where the home folder should be\n");
+    const std::string under_file = dir.path + "/home/.config/boltramixen/boltramixen.conf";
+    auto r = read(under_file);
+    EXPECT_EQ(r.warnings,
+              "boltramixen: cannot write the settings to " + under_file + ": Not a directory\n");
+
+    // A home folder that cannot be written. Root may write anywhere: the check then runs as
+    // nobody, for whom the folder's permission bits count.
+    chmod(dir.path.c_str(), 0755);
+    const std::string home = dir.path + "/locked";
+    mkdir(home.c_str(), 0555);
+    const std::string path = home + "/.config/boltramixen/boltramixen.conf";
+    pid_t child = fork();
+    if (child == 0) {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        auto locked = read(path);
+        const bool said = locked.warnings == "boltramixen: cannot write the settings to " + path +
+                                                 ": Permission denied\n";
+        if (!said) std::fputs(locked.warnings.c_str(), stderr);
+        _exit(said ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(settings, the_file_is_found_by_option_then_environment_then_xdg_then_home) {

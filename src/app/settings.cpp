@@ -4,12 +4,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <tuple>
 
 #include "file_names.hpp"
 
@@ -23,9 +25,6 @@
 namespace platform {
 namespace {
 
-constexpr const char* keys[] = {"fullscreen", "window_size", "maximised",
-                                "scale",      "volume",      "mute"};
-
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
@@ -33,38 +32,95 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-std::string value_text(const settings_values& v, std::string_view key) {
-    if (key == "fullscreen") return v.fullscreen ? "yes" : "no";
-    if (key == "window_size")
-        return std::to_string(v.window_width) + "x" + std::to_string(v.window_height);
-    if (key == "maximised") return v.maximised ? "yes" : "no";
-    if (key == "scale") return scale_mode_name(v.scale);
-    if (key == "volume") return std::to_string(v.volume);
-    return v.mute ? "yes" : "no";
+std::string yes_no(bool value) {
+    return value ? "yes" : "no";
+}
+
+// Keeps a value that was read; false when there was none.
+template <typename T, typename U>
+bool keep(const std::optional<T>& read, U& into) {
+    if (!read) return false;
+    into = *read;
+    return true;
+}
+
+// Every setting once: its key, the comment above it in a first run's file, the advice of a bad
+// value's warning, and how its value is read and written.
+struct setting {
+    const char* key;
+    const char* explanation;  // comment lines, separated by '\n'
+    const char* advice;
+    bool (*read)(std::string_view text, settings_values& values);  // false: a bad value
+    std::string (*text)(const settings_values& values);
+};
+
+constexpr setting table[] = {
+    {"fullscreen", "# Start in full screen: yes or no.", "use yes or no",
+     [](std::string_view t, settings_values& v) { return keep(parse_yes_no(t), v.fullscreen); },
+     [](const settings_values& v) { return yes_no(v.fullscreen); }},
+    {"window_size",
+     "# The window's size, WIDTHxHEIGHT, at least 640x480 (also the size full screen goes\n"
+     "# back to).",
+     "use WIDTHxHEIGHT, at least 640x480",
+     [](std::string_view t, settings_values& v) {
+         auto size = parse_window_size(t);
+         if (size) std::tie(v.window_width, v.window_height) = *size;
+         return size.has_value();
+     },
+     [](const settings_values& v) {
+         return std::to_string(v.window_width) + "x" + std::to_string(v.window_height);
+     }},
+    {"maximised",
+     "# Open the window maximised: yes or no (window_size is then its size once restored).",
+     "use yes or no",
+     [](std::string_view t, settings_values& v) { return keep(parse_yes_no(t), v.maximised); },
+     [](const settings_values& v) { return yes_no(v.maximised); }},
+    {"scale",
+     "# How the picture fills the window: fit (the largest 4:3 area, still sharp) or\n"
+     "# integer (whole multiples of 640x480 only).",
+     "use fit or integer",
+     [](std::string_view t, settings_values& v) { return keep(parse_scale_mode(t), v.scale); },
+     [](const settings_values& v) { return std::string(scale_mode_name(v.scale)); }},
+    {"volume", "# Sound volume from 0 to 100.", "use a whole number from 0 to 100",
+     [](std::string_view t, settings_values& v) { return keep(parse_volume(t), v.volume); },
+     [](const settings_values& v) { return std::to_string(v.volume); }},
+    {"mute", "# No sound at all, no sound device opened: yes or no.", "use yes or no",
+     [](std::string_view t, settings_values& v) { return keep(parse_yes_no(t), v.mute); },
+     [](const settings_values& v) { return yes_no(v.mute); }},
+};
+
+const setting* find_setting(std::string_view key) {
+    for (const setting& s : table)
+        if (key == s.key) return &s;
+    return nullptr;
+}
+
+// The key of a "key = value" line; nothing for a comment, a blank or a line with no '='.
+std::optional<std::string_view> key_of(std::string_view line) {
+    std::string_view setting = trim(line.substr(0, line.find('#')));
+    size_t eq = setting.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    return trim(setting.substr(0, eq));
 }
 
 // The file a first run writes: every setting at its default, explained.
 std::vector<std::string> default_lines(const settings_values& v) {
-    return {
+    std::vector<std::string> lines = {
         "# BOLTRAMIXEN settings: one \"key = value\" per line; lines starting with # are comments.",
         "# The game writes the choices made while playing (Alt+Enter, the window's size) back",
         "# here and keeps every other line. Command-line options apply to one run only.",
         "",
-        "# Start in full screen: yes or no.",
-        "fullscreen = " + value_text(v, "fullscreen"),
-        "# The window's size, WIDTHxHEIGHT, at least 640x480 (also the size full screen goes",
-        "# back to).",
-        "window_size = " + value_text(v, "window_size"),
-        "# Open the window maximised: yes or no (window_size is then its size once restored).",
-        "maximised = " + value_text(v, "maximised"),
-        "# How the picture fills the window: fit (the largest 4:3 area, still sharp) or",
-        "# integer (whole multiples of 640x480 only).",
-        "scale = " + value_text(v, "scale"),
-        "# Sound volume from 0 to 100.",
-        "volume = " + value_text(v, "volume"),
-        "# No sound at all, no sound device opened: yes or no.",
-        "mute = " + value_text(v, "mute"),
     };
+    for (const setting& s : table) {
+        std::string_view explanation = s.explanation;
+        for (size_t end; (end = explanation.find('\n')) != std::string_view::npos;) {
+            lines.emplace_back(explanation.substr(0, end));
+            explanation.remove_prefix(end + 1);
+        }
+        lines.emplace_back(explanation);
+        lines.push_back(std::string(s.key) + " = " + s.text(v));
+    }
+    return lines;
 }
 
 bool whole(std::string_view s, int& value) {
@@ -97,13 +153,39 @@ std::string directory_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The file a write replaces: path, or the file its symbolic links lead to (as dotfile managers
+// keep settings), so that the link stays a link.
+std::string link_target(const std::string& path) {
+    std::string at = path;
+#ifndef _WIN32
+    for (int hops = 0; hops < 40; ++hops) {
+        char target[4096];
+        const ssize_t size = ::readlink(at.c_str(), target, sizeof target);
+        if (size < 0 || size == sizeof target) break;  // no link (or a name too long to follow)
+        const std::string_view to(target, static_cast<size_t>(size));
+        at = to.starts_with('/') ? std::string(to) : directory_of(at) + "/" + std::string(to);
+    }
+#endif
+    return at;
+}
+
 }  // namespace
 
+int read_whole_file(std::FILE* file, std::string& text) {
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
+    if (std::ferror(file)) return errno != 0 ? errno : EIO;
+    return 0;
+}
+
 std::optional<bool> parse_yes_no(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     for (const char* yes : {"yes", "true", "on", "1"})
-        if (text == yes) return true;
+        if (lower == yes) return true;
     for (const char* no : {"no", "false", "off", "0"})
-        if (text == no) return false;
+        if (lower == no) return false;
     return std::nullopt;
 }
 
@@ -131,31 +213,40 @@ std::string settings_path(const std::string& override_path) {
     return "";
 }
 
-settings_file::settings_file(std::string path, settings_values& values, std::FILE* warnings)
-    : path_(std::move(path)), warnings_(warnings) {
+settings_file::settings_file(std::string path, settings_values& values, std::FILE* warnings,
+                             const file_reader& reader)
+    : path_(std::move(path)), held_(values), warnings_(warnings) {
     if (path_.empty()) return;
     std::FILE* in = open_file(path_, "rb");
-    if (!in) {
-        if (errno == ENOENT) {
-            make_folders(directory_of(path_));
-            lines_ = default_lines(values);
-            std::string why;
-            if (!write_lines(lines_, why)) {
-                write_failed_ = true;
-                std::fprintf(warnings_, "boltramixen: cannot write the settings to %s: %s\n",
-                             path_.c_str(), why.c_str());
-            }
-        } else {
-            std::fprintf(warnings_, "boltramixen: cannot read the settings in %s: %s\n",
-                         path_.c_str(), std::strerror(errno));
+    if (!in && (errno == ENOENT || errno == ENOTDIR)) {  // no such file: a first run
+        lines_ = default_lines(values);
+        std::string why;
+        if (!make_folders(directory_of(link_target(path_)))) {
+            why = std::strerror(errno);
+        } else if (write_lines(lines_, why)) {
+            return;
         }
+        write_failed_ = true;
+        std::fprintf(warnings_, "boltramixen: cannot write the settings to %s: %s\n", path_.c_str(),
+                     why.c_str());
         return;
     }
     std::string text;
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) text.append(chunk, n);
-    std::fclose(in);
+    int error = in ? reader(in, text) : errno;
+    if (in) std::fclose(in);
+    if (error != 0) {
+        // The lines read before the failure count, but not one it may have cut short; the file
+        // is never written over, so that nothing of it is lost.
+        read_failed_ = true;
+        text.erase(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+        std::fprintf(warnings_,
+                     "boltramixen: cannot read the settings in %s: %s (this run leaves the file "
+                     "as it is)\n",
+                     path_.c_str(), std::strerror(error));
+    }
+    final_line_end_ = text.empty() || text.back() == '\n';
     parse_settings(text, path_, values, warnings_, lines_);
+    held_ = values;
 }
 
 void parse_settings(std::string_view text, const std::string& name, settings_values& values,
@@ -178,65 +269,38 @@ void parse_settings(std::string_view text, const std::string& name, settings_val
             continue;
         }
         std::string_view key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
-        auto bad = [&](const char* want) {
-            warn("bad value '" + printable(value) + "' for " + std::string(key) + " (" + want +
-                 ")");
-        };
-        if (key == "fullscreen" || key == "mute" || key == "maximised") {
-            auto b = parse_yes_no(value);
-            if (!b) {
-                bad("use yes or no");
-            } else {
-                (key == "mute"        ? values.mute
-                 : key == "maximised" ? values.maximised
-                                      : values.fullscreen) = *b;
-            }
-        } else if (key == "window_size") {
-            auto size = parse_window_size(value);
-            if (!size) {
-                bad("use WIDTHxHEIGHT, at least 640x480");
-            } else {
-                values.window_width = size->first;
-                values.window_height = size->second;
-            }
-        } else if (key == "scale") {
-            auto mode = parse_scale_mode(value);
-            if (!mode) {
-                bad("use fit or integer");
-            } else {
-                values.scale = *mode;
-            }
-        } else if (key == "volume") {
-            auto volume = parse_volume(value);
-            if (!volume) {
-                bad("use a whole number from 0 to 100");
-            } else {
-                values.volume = *volume;
-            }
-        } else {
+        const setting* s = find_setting(key);
+        if (!s) {
             warn("unknown setting '" + printable(key) + "'");
+        } else if (!s->read(value, values)) {
+            warn("bad value '" + printable(value) + "' for " + s->key + " (" + s->advice + ")");
         }
     }
 }
 
 bool settings_file::save(const settings_values& values) {
-    if (path_.empty() || write_failed_) return false;
+    if (path_.empty() || write_failed_ || read_failed_) return false;
     std::vector<std::string> lines = lines_;
-    for (const char* key : keys) {
-        const std::string fresh = std::string(key) + " = " + value_text(values, key);
-        bool found = false;
-        for (std::string& line : lines) {
-            std::string_view setting = trim(std::string_view(line).substr(0, line.find('#')));
-            size_t eq = setting.find('=');
-            if (eq == std::string_view::npos || trim(setting.substr(0, eq)) != key) continue;
-            // The setting's own line, in its place; a comment after it stays.
-            size_t hash = line.find('#');
-            line = fresh + (hash == std::string::npos ? "" : "  " + line.substr(hash));
-            found = true;
+    for (const setting& s : table) {
+        const std::string value = s.text(values);
+        if (value == s.text(held_)) continue;  // not changed: the player's line stays
+        const std::string fresh = std::string(s.key) + " = " + value;
+        // The key's last line is the one that counts: the new value takes its place, and a
+        // comment after it stays.
+        auto line = std::find_if(lines.rbegin(), lines.rend(),
+                                 [&](const std::string& l) { return key_of(l) == s.key; });
+        if (line == lines.rend()) {
+            lines.push_back(fresh);
+            continue;
         }
-        if (!found) lines.push_back(fresh);
+        const size_t hash = line->find('#');
+        const bool cr = line->ends_with('\r');
+        *line = fresh + (hash == std::string::npos ? (cr ? "\r" : "") : "  " + line->substr(hash));
     }
-    if (lines == lines_) return true;
+    if (lines == lines_) {
+        held_ = values;
+        return true;
+    }
     std::string why;
     if (!write_lines(lines, why)) {
         write_failed_ = true;
@@ -245,27 +309,34 @@ bool settings_file::save(const settings_values& values) {
         return false;
     }
     lines_ = std::move(lines);
+    held_ = values;
     return true;
 }
 
 // The whole file into a temporary one beside it, flushed to the disk, then renamed over it:
-// the old file stays whole until the new one is.
+// the old file stays whole until the new one is. Through a symbolic link, the file it leads to
+// is the one replaced, in its own folder.
 bool settings_file::write_lines(const std::vector<std::string>& lines, std::string& why) {
     static std::atomic<int> serial = 0;
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
+    // A last line that had no line end keeps none while it is the file's last line, unchanged.
+    if (!final_line_end_ && !lines.empty() && lines.size() == lines_.size() &&
+        lines.back() == lines_.back())
+        text.pop_back();
+    const std::string target = link_target(path_);
 #ifndef _WIN32
     // A file the player made read-only stays as it is, though its folder would let a rename
     // replace it.
     struct stat old {};
-    const bool existed = ::stat(path_.c_str(), &old) == 0;
+    const bool existed = ::stat(target.c_str(), &old) == 0;
     if (existed && (old.st_mode & 0222) == 0) {
         why = "the file is read-only";
         return false;
     }
 #endif
     const std::string temporary =
-        path_ + ".new-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+        target + ".new-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
     std::FILE* out = open_file(temporary, "wb");
     if (!out) {
         why = std::strerror(errno);
@@ -281,11 +352,12 @@ bool settings_file::write_lines(const std::vector<std::string>& lines, std::stri
         why = std::strerror(errno);
         ok = false;
     }
-    if (ok && !replace_file(temporary, path_)) {
+    if (ok && !replace_file(temporary, target)) {
         why = std::strerror(errno);
         ok = false;
     }
     if (!ok) remove_file(temporary);
+    if (ok) final_line_end_ = text.empty() || text.back() == '\n';
     return ok;
 }
 

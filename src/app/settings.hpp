@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The remembered settings: a plain "key = value" file with "#" comments that belongs to the
 // player. Reading never fails (a bad line warns and keeps that setting's default); the game's
-// own writes keep every other line and go through a temporary file renamed over the old one.
+// own writes change only the lines of the settings it changed, keep every other line byte for
+// byte, and go through a temporary file renamed over the old one.
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,16 +31,26 @@ struct settings_values {
 // empty when there is no home to put it in.
 std::string settings_path(const std::string& override_path);
 
+// Reads the whole of an open file onto the end of text: 0, or the errno of the read that
+// failed, with text holding what came before it.
+using file_reader = std::function<int(std::FILE* file, std::string& text)>;
+int read_whole_file(std::FILE* file, std::string& text);
+
 class settings_file {
   public:
     // Reads path into values. A missing file is written with the defaults, explained; a line
     // that is malformed, an unknown key or a bad value writes one warning to warnings (file,
-    // line number, problem) and leaves that setting as it was.
-    settings_file(std::string path, settings_values& values, std::FILE* warnings);
+    // line number, problem) and leaves that setting as it was. A file that is there but
+    // cannot be read in full is one warning: values take what could be read, and this run
+    // never writes over the file.
+    settings_file(std::string path, settings_values& values, std::FILE* warnings,
+                  const file_reader& reader = read_whole_file);
 
-    // Writes values, keeping the player's other lines and comments. The first failure (a
-    // read-only file or folder, a full disk) writes one line to warnings; later saves then
-    // stay silent. The old file is never left half-written. True when the file now holds them.
+    // Writes the settings whose values differ from what the file says (a bad line counts as
+    // the default), each in the place of its line; every other line stays as it is. The
+    // first failure (a read-only file or folder, a full disk) writes one line to warnings;
+    // later saves then stay silent. The old file is never left half-written, and a symbolic
+    // link stays a link: the file it leads to is replaced. True when the file now holds them.
     bool save(const settings_values& values);
 
     const std::string& path() const { return path_; }
@@ -48,8 +60,11 @@ class settings_file {
 
     std::string path_;
     std::vector<std::string> lines_;  // the file as last read or written
+    bool final_line_end_ = true;      // whether its last line ends with a line end
+    settings_values held_;            // what lines_ say, a bad or missing line as the default
     std::FILE* warnings_;
     bool write_failed_ = false;
+    bool read_failed_ = false;  // the file could not be read in full: it is never written
 };
 
 // Reads a settings file's text into values; name is the file's name in the warnings. Every
@@ -57,7 +72,7 @@ class settings_file {
 void parse_settings(std::string_view text, const std::string& name, settings_values& values,
                     std::FILE* warnings, std::vector<std::string>& lines);
 
-// The settings file's reading of one value.
+// The settings file's reading of one value; yes, no and their synonyms in any case.
 std::optional<bool> parse_yes_no(std::string_view text);
 std::optional<std::pair<int, int>> parse_window_size(std::string_view text);
 

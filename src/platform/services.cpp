@@ -28,9 +28,26 @@ namespace {
 // What an invalid typed number writes to the standard output before the program ends.
 constexpr const char* runtime_error_line = "Runtime error 106 at 0001:02A4!";
 
-struct services {
+// What start() is given: the same for the whole run.
+struct run_config {
     backend* host = nullptr;
-    std::FILE* trace = nullptr;
+    std::function<bool(size_t index, uint16_t value, uint16_t n)> forced_random_fits;
+    std::function<int(int status)> at_end;
+    std::function<void(int error)> trace_failed;
+    session_recorder* recorder = nullptr;  // the session being recorded, or none
+};
+
+enum class wait_kind { none, key, delay };
+
+// What a run changes as it goes. Each start() begins a fresh one as a whole, so that nothing of
+// an earlier run is left (the console writes into this run's picture).
+struct run_state {
+    run_state() = default;
+    run_state(const run_state&) = delete;
+    run_state& operator=(const run_state&) = delete;
+
+    std::FILE* trace = nullptr;  // dropped once a line cannot be written
+    int trace_errno = 0;
     surface picture;
     console_window console{picture};
     line_editor editor;
@@ -40,20 +57,20 @@ struct services {
     std::mt19937 generator{std::random_device{}()};
     std::deque<uint16_t> forced_random;
     size_t forced_taken = 0;
-    std::function<bool(size_t index, uint16_t value, uint16_t n)> forced_random_fits;
-    std::function<int(int status)> at_end;
-    int trace_errno = 0;
     const char* waiting_call = "read_key";
 
-    // The session being recorded, and the program's own clock that places its keys.
-    session_recorder* recorder = nullptr;
+    // The program's own clock that places the keys of a session being recorded.
     uint32_t program_ms = 0;  // the sum of the delays so far
-    enum class wait_kind { none, key, delay } waiting = wait_kind::none;
+    wait_kind waiting = wait_kind::none;
     uint32_t delay_ms = 0;        // the delay under way
     uint32_t delay_began_ms = 0;  // when it began, on the host's clock
-    std::function<void(int error)> trace_failed;
-    uint32_t recorded_ms = 0;    // the time of the last key recorded
-    bool recorded_zero = false;  // that key was a 0: its scan code follows
+    uint32_t recorded_ms = 0;     // the time of the last key recorded
+    bool recorded_zero = false;   // that key was a 0: its scan code follows
+};
+
+struct services {
+    run_config config;
+    std::optional<run_state> run{std::in_place};
 };
 
 services& state() {
@@ -64,57 +81,57 @@ services& state() {
 // One trace line: the time, then the call as format and its arguments give it.
 PRINTF_FORMAT(1, 2) void trace_call(const char* format, ...) {
     services& s = state();
-    if (!s.trace) return;
-    std::fprintf(s.trace, "%" PRIu32 " ", s.host->now_ms());
+    if (!s.run->trace) return;
+    std::fprintf(s.run->trace, "%" PRIu32 " ", s.config.host->now_ms());
     std::va_list args;
     va_start(args, format);
-    std::vfprintf(s.trace, format, args);
+    std::vfprintf(s.run->trace, format, args);
     va_end(args);
-    std::fputc('\n', s.trace);
-    if ((std::fflush(s.trace) != 0 || std::ferror(s.trace)) && s.trace_errno == 0)
-        s.trace_errno = errno != 0 ? errno : EIO;
-    if (s.trace_errno != 0 && s.trace_failed) {
-        if (s.trace != stdout) std::fclose(s.trace);
-        s.trace = nullptr;  // the game goes on without it
-        s.trace_failed(s.trace_errno);
+    std::fputc('\n', s.run->trace);
+    if ((std::fflush(s.run->trace) != 0 || std::ferror(s.run->trace)) && s.run->trace_errno == 0)
+        s.run->trace_errno = errno != 0 ? errno : EIO;
+    if (s.run->trace_errno != 0 && s.config.trace_failed) {
+        if (s.run->trace != stdout) std::fclose(s.run->trace);
+        s.run->trace = nullptr;  // the game goes on without it
+        s.config.trace_failed(s.run->trace_errno);
     }
 }
 
 void trace_text(const char* name, int x, int y, std::string_view text) {
     services& s = state();
-    if (!s.trace) return;
+    if (!s.run->trace) return;
     trace_call("%s %d %d \"%s\"", name, x, y, quoted(text).c_str());
 }
 
 // Every drawing call needs an open surface; on a closed one the program ends.
 surface& drawing() {
     services& s = state();
-    if (!s.open) {
+    if (!s.run->open) {
         std::fputs("Graphics error: Graphics not initialized (use initgraph)\n", stderr);
         terminate(1, "end_program 1");
     }
-    s.changed = true;
-    return s.picture;
+    s.run->changed = true;
+    return s.run->picture;
 }
 
 // Where the program is on its own clock: in a delay, the part of it that has passed (at least
 // 1 ms, so that a key typed then comes after every key the program took before the delay).
 uint32_t program_time() {
     services& s = state();
-    if (s.waiting != services::wait_kind::delay || s.delay_ms == 0) return s.program_ms;
-    const uint32_t passed = s.host->now_ms() - s.delay_began_ms;
-    return s.program_ms + std::clamp<uint32_t>(passed, 1, s.delay_ms);
+    if (s.run->waiting != wait_kind::delay || s.run->delay_ms == 0) return s.run->program_ms;
+    const uint32_t passed = s.config.host->now_ms() - s.run->delay_began_ms;
+    return s.run->program_ms + std::clamp<uint32_t>(passed, 1, s.run->delay_ms);
 }
 
 // A key reached the keyboard buffer, which was empty before it or not. The scan code after a
 // 0 comes with it: it gets the 0's time, though the clock may have ticked between the two.
 void record_key(int key, bool buffer_was_empty) {
     services& s = state();
-    if (!s.recorder) return;
-    const uint32_t at = s.recorded_zero ? s.recorded_ms : program_time();
-    s.recorded_zero = key == 0 && !s.recorded_zero;
-    s.recorded_ms = at;
-    s.recorder->key(at, key, s.waiting == services::wait_kind::key && buffer_was_empty);
+    if (!s.config.recorder) return;
+    const uint32_t at = s.run->recorded_zero ? s.run->recorded_ms : program_time();
+    s.run->recorded_zero = key == 0 && !s.run->recorded_zero;
+    s.run->recorded_ms = at;
+    s.config.recorder->key(at, key, s.run->waiting == wait_kind::key && buffer_was_empty);
 }
 
 // A wait the host ended with the window closed or the script out of keys ends the program.
@@ -124,7 +141,7 @@ void waited(wait_end end) {
         case wait_end::done:
             return;
         case wait_end::window_closed:
-            record_key(close_key, s.keys.empty());
+            record_key(close_key, s.run->keys.empty());
             terminate(0, "window_closed");
         case wait_end::out_of_keys:
             terminate(out_of_keys_status, "out_of_keys");
@@ -134,29 +151,29 @@ void waited(wait_end end) {
 // The picture is shown whenever the program begins to wait.
 void show() {
     services& s = state();
-    if (!s.changed) return;
-    s.host->present(s.picture);
-    s.changed = false;
+    if (!s.run->changed) return;
+    s.config.host->present(s.run->picture);
+    s.run->changed = false;
 }
 
 // The next key from the queue, waiting for one; Ctrl-Break ends the program here.
 int next_key() {
     services& s = state();
     show();
-    if (s.keys.empty()) {
-        s.waiting = services::wait_kind::key;
-        waited(s.host->wait_for_key(s.keys));
-        s.waiting = services::wait_kind::none;
+    if (s.run->keys.empty()) {
+        s.run->waiting = wait_kind::key;
+        waited(s.config.host->wait_for_key(s.run->keys));
+        s.run->waiting = wait_kind::none;
     }
-    int key = s.keys.front();
-    s.keys.pop_front();
+    int key = s.run->keys.front();
+    s.run->keys.pop_front();
     if (key == break_key) {
-        s.console.put('^');
-        s.console.put('C');
-        s.console.new_line();
-        s.changed = true;
+        s.run->console.put('^');
+        s.run->console.put('C');
+        s.run->console.new_line();
+        s.run->changed = true;
         show();
-        s.host->console_line("^C");
+        s.config.host->console_line("^C");
         terminate(255, "end_program 255");
     }
     return key;
@@ -181,54 +198,40 @@ std::string quoted(std::string_view text) {
 
 void start(backend& host, run_options options) {
     services& s = state();
-    s.host = &host;
-    s.trace = options.trace;
-    s.forced_random.assign(options.forced_random.begin(), options.forced_random.end());
-    s.forced_taken = 0;
-    s.forced_random_fits = std::move(options.forced_random_fits);
-    s.at_end = std::move(options.at_end);
-    s.recorder = options.recorder;
-    if (s.recorder) {
-        s.keys.on_enter([](int key, bool was_empty) { record_key(key, was_empty); });
-    } else {
-        s.keys.on_enter(nullptr);
-    }
-    s.trace_errno = 0;
-    s.program_ms = 0;
-    s.recorded_zero = false;
-    s.waiting = services::wait_kind::none;
-    s.trace_failed = std::move(options.trace_failed);
-    s.keys.clear();
-    s.editor = line_editor{};
-    s.open = false;
-    s.picture.reset();
-    s.console.home();
-    s.changed = true;
+    s.config = {&host, std::move(options.forced_random_fits), std::move(options.at_end),
+                std::move(options.trace_failed), options.recorder};
+    s.run.emplace();  // in place: the console is bound to this run's picture
+    s.run->trace = options.trace;
+    s.run->forced_random.assign(options.forced_random.begin(), options.forced_random.end());
+    if (s.config.recorder)
+        s.run->keys.on_enter([](int key, bool was_empty) { record_key(key, was_empty); });
 }
 
 void terminate(int status, std::string_view trace_event) {
     services& s = state();
     trace_call("%.*s", static_cast<int>(trace_event.size()), trace_event.data());
-    if (s.recorder)
-        s.recorder->end(status, trace_event == "window_closed" ? "window_closed" : "end_program");
+    if (s.config.recorder)
+        s.config.recorder->end(status,
+                               trace_event == "window_closed" ? "window_closed" : "end_program");
     std::fflush(stdout);  // the runtime error's line is out before a host keeps the end in view
-    s.host->finish(status, s.picture);
-    if (s.trace && s.trace != stdout) {
-        if (std::fclose(s.trace) != 0 && s.trace_errno == 0) s.trace_errno = errno ? errno : EIO;
-        s.trace = nullptr;
+    s.config.host->finish(status, s.run->picture);
+    if (s.run->trace && s.run->trace != stdout) {
+        if (std::fclose(s.run->trace) != 0 && s.run->trace_errno == 0)
+            s.run->trace_errno = errno ? errno : EIO;
+        s.run->trace = nullptr;
     }
     std::fflush(stdout);
-    if (s.at_end) status = s.at_end(status);
+    if (s.config.at_end) status = s.config.at_end(status);
     std::fflush(stdout);
     std::exit(status);
 }
 
 std::string_view waiting_call() {
-    return state().waiting_call;
+    return state().run->waiting_call;
 }
 
 int trace_write_error() {
-    return state().trace_errno;
+    return state().run->trace_errno;
 }
 
 void trace_host_event(std::string_view line) {
@@ -237,10 +240,10 @@ void trace_host_event(std::string_view line) {
 
 surface end_screen(int status) {
     services& s = state();
-    surface screen = s.picture;
+    surface screen = s.run->picture;
     if (status == 106) {
         console_window echo(screen);
-        echo.place(s.console.column(), s.console.row());
+        echo.place(s.run->console.column(), s.run->console.row());
         for (const char* c = runtime_error_line; *c; ++c) echo.put(static_cast<uint8_t>(*c));
         echo.new_line();
     }
@@ -257,34 +260,34 @@ using platform::trace_call;
 
 void initgraph(int16_t& driver, int16_t& mode, std::string_view /*path: fonts are built in*/) {
     auto& s = state();
-    if (s.host->open_display()) {
-        s.open = true;
-        s.picture.reset();
-        s.console.home();
-        s.changed = true;
+    if (s.config.host->open_display()) {
+        s.run->open = true;
+        s.run->picture.reset();
+        s.run->console.home();
+        s.run->changed = true;
         driver = 9;  // VGA
         mode = 2;    // 640x480, 16 colours
     } else {
         driver = -2;  // no display found; the surface stays closed
     }
     trace_call("initgraph");
-    if (s.open) s.host->screen_cleared();
+    if (s.run->open) s.config.host->screen_cleared();
 }
 
 void closegraph() {
     auto& s = state();
-    s.open = false;
-    s.picture.reset();  // the text screen in force before: blank
-    s.console.home();
-    s.changed = true;
+    s.run->open = false;
+    s.run->picture.reset();  // the text screen in force before: blank
+    s.run->console.home();
+    s.run->changed = true;
     trace_call("closegraph");
-    s.host->screen_cleared();
+    s.config.host->screen_cleared();
 }
 
 void cleardevice() {
     drawing().clear();
     trace_call("cleardevice");
-    state().host->screen_cleared();
+    state().config.host->screen_cleared();
 }
 
 void setbkcolor(int16_t color) {
@@ -329,13 +332,13 @@ void settextstyle(int16_t font, int16_t direction, int16_t size) {
 void outtextxy(int16_t x, int16_t y, std::string_view text) {
     drawing().outtext(x, y, text);
     platform::trace_text("outtextxy", x, y, text);
-    state().host->text_drawn(x, y, text);
+    state().config.host->text_drawn(x, y, text);
 }
 
 // ---- console.hpp ----
 
 char read_key() {
-    state().waiting_call = "read_key";
+    state().run->waiting_call = "read_key";
     int key = platform::next_key();
     char c = static_cast<char>(key);
     trace_call("read_key \"%s\"", platform::quoted(std::string_view(&c, 1)).c_str());
@@ -345,28 +348,28 @@ char read_key() {
 bool key_pressed() {
     auto& s = state();
     platform::show();
-    if (s.keys.empty()) {
-        s.waiting_call = "key_pressed";
-        s.waiting = platform::services::wait_kind::key;
-        platform::waited(s.host->poll_keys(s.keys));
-        s.waiting = platform::services::wait_kind::none;
+    if (s.run->keys.empty()) {
+        s.run->waiting_call = "key_pressed";
+        s.run->waiting = platform::wait_kind::key;
+        platform::waited(s.config.host->poll_keys(s.run->keys));
+        s.run->waiting = platform::wait_kind::none;
     }
-    if (s.keys.empty()) return false;
+    if (s.run->keys.empty()) return false;
     trace_call("key_pressed 1");
     return true;
 }
 
 int32_t read_number_line() {
     auto& s = state();
-    s.waiting_call = "read_number_line";
+    s.run->waiting_call = "read_number_line";
     for (;;) {
-        s.editor.start_line();
-        while (!s.editor.feed(static_cast<uint8_t>(platform::next_key()), s.console)) {
-            s.changed = true;
+        s.run->editor.start_line();
+        while (!s.run->editor.feed(static_cast<uint8_t>(platform::next_key()), s.run->console)) {
+            s.run->changed = true;
         }
-        s.changed = true;
-        s.host->line_typed(s.editor.line());
-        platform::parse_result r = platform::parse_number(s.editor.line());
+        s.run->changed = true;
+        s.config.host->line_typed(s.run->editor.line());
+        platform::parse_result r = platform::parse_number(s.run->editor.line());
         if (r.kind == platform::parse_kind::number) {
             trace_call("read_number_line %" PRId32, r.value);
             return r.value;
@@ -375,7 +378,7 @@ int32_t read_number_line() {
             platform::show();
             std::fputs(platform::runtime_error_line, stdout);
             std::fputc('\n', stdout);
-            s.host->console_line(platform::runtime_error_line);
+            s.config.host->console_line(platform::runtime_error_line);
             platform::terminate(106, "end_program 106");
         }
     }
@@ -383,37 +386,37 @@ int32_t read_number_line() {
 
 void clear_text_screen() {
     auto& s = state();
-    s.console.clear();
-    s.changed = true;
+    s.run->console.clear();
+    s.run->changed = true;
     trace_call("clear_text_screen");
 }
 
 void sound(uint16_t hertz) {
-    if (hertz > 18) state().host->tone(hertz);
+    if (hertz > 18) state().config.host->tone(hertz);
     trace_call("sound %u", unsigned{hertz});
 }
 
 void no_sound() {
-    state().host->tone(0);
+    state().config.host->tone(0);
     trace_call("no_sound");
 }
 
 void delay(uint16_t milliseconds) {
     auto& s = state();
     platform::show();
-    s.waiting = platform::services::wait_kind::delay;
-    s.delay_ms = milliseconds;
-    s.delay_began_ms = s.host->now_ms();
-    platform::waited(s.host->sleep(milliseconds, s.keys));
-    s.waiting = platform::services::wait_kind::none;
-    s.program_ms += milliseconds;
+    s.run->waiting = platform::wait_kind::delay;
+    s.run->delay_ms = milliseconds;
+    s.run->delay_began_ms = s.config.host->now_ms();
+    platform::waited(s.config.host->sleep(milliseconds, s.run->keys));
+    s.run->waiting = platform::wait_kind::none;
+    s.run->program_ms += milliseconds;
     trace_call("delay %u", unsigned{milliseconds});
 }
 
 void randomize() {
     auto& s = state();
     auto now = std::chrono::system_clock::now().time_since_epoch();
-    s.generator.seed(static_cast<std::mt19937::result_type>(
+    s.run->generator.seed(static_cast<std::mt19937::result_type>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
     trace_call("randomize");
 }
@@ -425,17 +428,18 @@ static_assert(std::is_same_v<decltype(random(10)), uint16_t>);
 uint16_t random(uint16_t n) {
     auto& s = state();
     uint16_t value = 0;
-    if (!s.forced_random.empty()) {
-        value = s.forced_random.front();
-        s.forced_random.pop_front();
-        const size_t index = s.forced_taken++;
-        if (s.forced_random_fits ? !s.forced_random_fits(index, value, n) : value >= n)
+    if (!s.run->forced_random.empty()) {
+        value = s.run->forced_random.front();
+        s.run->forced_random.pop_front();
+        const size_t index = s.run->forced_taken++;
+        if (s.config.forced_random_fits ? !s.config.forced_random_fits(index, value, n)
+                                        : value >= n)
             platform::terminate(platform::forced_random_misfit_status, "bad_random");
     } else if (n > 0) {
-        value = std::uniform_int_distribution<uint16_t>(0, n - 1)(s.generator);
+        value = std::uniform_int_distribution<uint16_t>(0, n - 1)(s.run->generator);
     }
     trace_call("random %u %u", unsigned{n}, unsigned{value});
-    if (s.recorder) s.recorder->random(n, value);
+    if (s.config.recorder) s.config.recorder->random(n, value);
     return value;
 }
 

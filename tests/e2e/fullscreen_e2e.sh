@@ -115,4 +115,36 @@ wait_exit "$GAME_PID" 5
 [ "$(head -n1 "$conf")" = "# the player's own line" ] || fail "the player's line is gone: $(cat "$conf")"
 echo "ok: full screen and the window size are remembered; -w is for its run only"
 
+# The player's lines the game does not change stay as written, unreadable ones too.
+conf="$WORK/kept.conf"
+printf 'mute = YES\nscale = blurry # a typo\nvolume = 300\nfullscreen = no\n' >"$conf"
+start_game kept BOLTRAMIXEN_CONFIG="$conf" -- --scale integer
+wait_line "$WORK/kept.trace" "$menu_line" 15
+find_window "$GAME_PID"
+press alt+Return
+has_line "$conf" "fullscreen = yes" "Alt+Enter"
+press 3
+wait_exit "$GAME_PID" 5
+[ "$(cat "$conf")" = "$(printf 'mute = YES\nscale = blurry # a typo\nvolume = 300\nfullscreen = yes')" ] ||
+    fail "the player's lines changed: $(cat "$conf")"
+[ "$(grep -c 'bad value' "$WORK/kept.err")" -eq 2 ] || fail "the warnings: $(cat "$WORK/kept.err")"
+echo "ok: the lines the game does not change stay as the player wrote them"
+
+# A settings file that opens but cannot be read (a folder): one line, and no save after it.
+conf="$WORK/folder.conf"
+mkdir "$conf"
+start_game folder BOLTRAMIXEN_CONFIG="$conf" -- --scale integer
+wait_line "$WORK/folder.trace" "$menu_line" 15
+find_window "$GAME_PID"
+press alt+Return
+wait_line "$WORK/wm.log" "fullscreen on $WINDOW" 5
+press 3
+wait_exit "$GAME_PID" 5
+[ "$STATUS" -eq 0 ] || fail "with a folder as the settings file: status $STATUS, want 0"
+want="boltramixen: cannot read the settings in $conf: Is a directory (this run leaves the file as it is)"
+[ "$(cat "$WORK/folder.err")" = "$want" ] || fail "with a folder as the settings file: $(cat "$WORK/folder.err")"
+[ -z "$(ls -A "$conf")" ] && ! ls "$WORK" | grep -q 'folder.conf.new' ||
+    fail "a file was written: $(ls -A "$WORK" "$conf")"
+echo "ok: a settings file that cannot be read is one line, and is not saved over"
+
 echo "fullscreen_e2e: all passed"

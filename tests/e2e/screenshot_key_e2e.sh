@@ -3,7 +3,9 @@
 # Print Screen and Ctrl+F5 save the 640x480 picture as a PNG in the pictures folder
 # (XDG_PICTURES_DIR from user-dirs.dirs), named boltramixen-YYYYMMDD-HHMMSS.png with a counter
 # when the name is taken, say where on standard error, and reach the game as no key: the trace
-# is the replay's but for one line "screenshot FILE" each (Ctrl+F5 is not F5's 0, 63).
+# is the replay's but for one line "screenshot FILE" each (Ctrl+F5 is not F5's 0, 63). A
+# pictures folder that cannot be written is one line with the reason (on a read-only mount,
+# made in a user namespace where the system allows one).
 #   screenshot_key_e2e.sh GAME REPLAY
 GAME=$1
 REPLAY=$2
@@ -45,4 +47,35 @@ done
 grep -v ' screenshot ' "$WORK/shot.trace" >"$WORK/shot-game.trace"
 same_trace "$WORK/shot-game.trace" "$WORK/replay3.trace"
 echo "ok: Print Screen, Ctrl+F5, Print Screen save the picture as the replay draws it, named by the time"
+# The pictures folder read-only: as root, permission bits do not stop a write, so it is made a
+# read-only mount of its own, in a mount namespace of the game's.
+mkdir -p "$WORK/locked"
+if unshare -rm sh -c 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1"' sh "$WORK/locked" \
+    2>/dev/null; then
+    cat >"$WORK/locked-game.sh" <<'SCRIPT'
+#!/bin/sh
+# The game in its own mount namespace, with its pictures folder read-only; its process id stays.
+exec unshare -rm sh -c 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" &&
+    shift && exec "$@"' sh "$LOCKED" "$REAL_GAME" "$@"
+SCRIPT
+    chmod +x "$WORK/locked-game.sh"
+    real_game=$GAME
+    GAME="$WORK/locked-game.sh"
+    start_game locked LOCKED="$WORK/locked" REAL_GAME="$real_game" XDG_PICTURES_DIR="$WORK/locked" \
+        -- --scale integer
+    GAME=$real_game
+    wait_line "$WORK/locked.trace" "$menu_line" 15
+    find_window "$GAME_PID"
+    press Print
+    wait_line "$WORK/locked.err" "cannot write the screenshot" 10
+    press 3
+    wait_exit "$GAME_PID" 5
+    [ "$STATUS" -eq 0 ] || fail "after \"3\" with no screenshot: status $STATUS, want 0"
+    grep -qE "^boltramixen: cannot write the screenshot $WORK/locked/boltramixen-[0-9-]+\.png: Read-only file system\$" \
+        "$WORK/locked.err" || fail "the screenshot's failure: $(cat "$WORK/locked.err")"
+    ! grep -q ' screenshot ' "$WORK/locked.trace" || fail "a screenshot that failed is in the trace"
+    echo "ok: a pictures folder that cannot be written says why"
+else
+    echo "skipped: a read-only pictures folder (no user namespace with mounts here)"
+fi
 echo "screenshot_key_e2e: all passed"

@@ -4,9 +4,11 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -181,7 +183,8 @@ class sdl_backend : public backend {
             std::fprintf(stderr, "boltramixen: screenshot saved to %s\n", path.c_str());
             trace_host_event("screenshot " + path);
         } else {
-            std::fprintf(stderr, "boltramixen: cannot write the screenshot %s\n", path.c_str());
+            std::fprintf(stderr, "boltramixen: cannot write the screenshot %s: %s\n", path.c_str(),
+                         std::strerror(errno));
         }
     }
 

@@ -22,6 +22,10 @@
 #endif
 
 namespace platform {
+namespace {
+bool make_folder(const std::string& name, int& failure);
+bool made(const std::string& name, int failure);
+}  // namespace
 
 #ifdef _WIN32
 namespace {
@@ -76,11 +80,13 @@ bool sync_file(std::FILE* file) {
     return _commit(_fileno(file)) == 0;
 }
 
-void make_folders(const std::string& name) {
+bool make_folders(const std::string& name) {
+    int failure = 0;
     for (size_t at = 0; at != std::string::npos;) {
         at = name.find_first_of("/\\", at + 1);
-        _wmkdir(wide(name.substr(0, at)).c_str());
+        make_folder(name.substr(0, at), failure);
     }
+    return made(name, failure);
 }
 
 std::optional<std::string> environment(const char* name) {
@@ -135,11 +141,13 @@ bool sync_file(std::FILE* file) {
     return ::fsync(fileno(file)) == 0;
 }
 
-void make_folders(const std::string& name) {
+bool make_folders(const std::string& name) {
+    int failure = 0;
     for (size_t at = 0; at != std::string::npos;) {
         at = name.find('/', at + 1);
-        ::mkdir(name.substr(0, at).c_str(), 0755);
+        make_folder(name.substr(0, at), failure);
     }
+    return made(name, failure);
 }
 
 std::optional<std::string> environment(const char* name) {
@@ -157,4 +165,33 @@ utf8_arguments::utf8_arguments(int argc, char** argv) : arguments_(argv, argv + 
 
 #endif
 
+namespace {
+
+// One step of make_folders: the folder there already, or made now. Otherwise the reason goes
+// to failure unless an earlier step's is there: the first is the one to report, as the steps
+// after it fail for want of it (a step may also fail harmlessly, such as a drive's name).
+bool make_folder(const std::string& name, int& failure) {
+    if (name.empty() || is_folder(name)) return true;
+#ifdef _WIN32
+    if (_wmkdir(wide(name).c_str()) == 0) return true;
+#else
+    if (::mkdir(name.c_str(), 0755) == 0) return true;
+#endif
+    int error = errno;
+    if (error == EEXIST) {
+        if (is_folder(name)) return true;  // made meanwhile
+        error = ENOTDIR;                   // a file of that name
+    }
+    if (failure == 0) failure = error;
+    return false;
+}
+
+// Whether make_folders ended with the folder there; if not, errno is the first failure.
+bool made(const std::string& name, int failure) {
+    if (is_folder(name)) return true;
+    errno = failure != 0 ? failure : ENOENT;
+    return false;
+}
+
+}  // namespace
 }  // namespace platform

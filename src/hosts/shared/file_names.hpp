@@ -20,8 +20,9 @@ bool remove_file(const std::string& name);
 // Whether a folder, or anything, is at name.
 bool is_folder(const std::string& name);
 bool file_exists(const std::string& name);
-// Makes the folder and the folders above it that are missing.
-void make_folders(const std::string& name);
+// Makes the folder and the folders above it that are missing. False when one could not be
+// made, errno saying why (a name above it that is a file is ENOTDIR).
+bool make_folders(const std::string& name);
 // Renames from over to, replacing it in one step; errno says why not.
 bool replace_file(const std::string& from, const std::string& to);
 // Writes a file's buffered data through to the disk.

@@ -5,6 +5,7 @@
 #include <png.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -45,9 +46,17 @@ bool write_png(const std::string& path, const surface& picture) {
     if (!file) return false;
     struct stat opened {};
     const bool plain = fstat(fileno(file), &opened) == 0 && S_ISREG(opened.st_mode);
+    errno = 0;
     bool written = write_png(file, picture);
-    written = std::fclose(file) == 0 && written;
-    if (!written && plain) remove_file(path);
+    int error = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        if (plain) remove_file(path);
+        errno = error != 0 ? error : EIO;  // why it failed, not what the removal left
+    }
     return written;
 }
 

@@ -13,7 +13,7 @@ namespace platform {
 // open file, which stays open and is flushed; false when a write failed.
 bool write_png(std::FILE* file, const surface& picture);
 // The same to the file of that UTF-8 name, or to standard output for "-". False, with no file
-// left at path, when it cannot be written in full.
+// left at path, when it cannot be written in full; errno then says why.
 bool write_png(const std::string& path, const surface& picture);
 
 }  // namespace platform
