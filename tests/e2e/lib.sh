@@ -40,10 +40,14 @@ done
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# start_xvfb WxH: an X server on a display number it picks itself; sets DISPLAY.
+# start_xvfb WxH: an X server on a display number it picks itself; sets DISPLAY. The number
+# is written once the server listens. -noreset: by default the server resets when its last
+# client leaves, and a client that connects during that reset is turned away ("cannot open
+# display"), which a busy machine makes likely when one game or xdotool ends as the next starts.
 start_xvfb() {
     local number_file="$WORK/display" i
-    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$number_file" >"$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$number_file" \
+        >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     for i in $(seq 100); do
         [ -s "$number_file" ] && break
