@@ -13,14 +13,19 @@ XVFB_PID=
 
 cleanup() {
     local pid
+    local -a ours=()
+    # Only processes still running as this shell's children are signalled: the number of one
+    # that ended a while ago may by now be another test's process (numbers wrap in seconds on
+    # a busy machine with a small pid_max).
     for pid in "${STARTED_PIDS[@]}"; do
-        kill -TERM "$pid" 2>/dev/null || true
+        child_of_ours "$pid" && ours+=("$pid")
     done
+    [ ${#ours[@]} -eq 0 ] || kill -TERM "${ours[@]}" 2>/dev/null || true
     sleep 0.2
-    for pid in "${STARTED_PIDS[@]}"; do
-        kill -KILL "$pid" 2>/dev/null || true
+    for pid in "${ours[@]}"; do
+        child_of_ours "$pid" && kill -KILL "$pid" 2>/dev/null
     done
-    [ -z "$XVFB_PID" ] || kill -TERM "$XVFB_PID" 2>/dev/null || true
+    [ -z "$XVFB_PID" ] || ! child_of_ours "$XVFB_PID" || kill -TERM "$XVFB_PID" 2>/dev/null || true
     if [ -n "${E2E_KEEP:-}" ]; then
         echo "files kept in $WORK"
     else
@@ -28,6 +33,11 @@ cleanup() {
     fi
 }
 trap cleanup EXIT
+
+# child_of_ours PID: the process is running and this shell started it.
+child_of_ours() {
+    [ "$(awk '$1 == "PPid:" { print $2 }' "/proc/$1/status" 2>/dev/null)" = "$$" ]
+}
 
 fail() {
     echo "FAIL: $*"
