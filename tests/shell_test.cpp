@@ -94,6 +94,31 @@ TEST(shell, a_closed_window_ends_the_program_where_it_waits_with_status_0) {
     EXPECT_EQ(read.times.back(), 900u);
 }
 
+TEST(shell, a_close_anywhere_around_the_line_editors_first_key_ends_the_program_there) {
+    // The defusal's line editor waits (its echo is no call): a close before its first key,
+    // with it, after it or between two keys, typed at once or held until the program waits,
+    // ends the program there with status 0 and nothing read.
+    auto waiting = run_replay("11{idle}", "7");
+    ASSERT_EQ(waiting.trace.back(), "out_of_keys");
+    std::vector<std::string> closed = waiting.trace;
+    closed.back() = "window_closed";
+    std::vector<std::string> scripts = {"{Close}",         "4{Close}",       "{Close}4",
+                                        "4{idle}{Close}",  "42{Close}",      "4{idle}2{Close}",
+                                        "42{idle}{Close}", "4{Bksp}{Close}", "{idle}4{Close}"};
+    for (int ms = 1; ms <= 40; ms += 3) {
+        const std::string wait = "{wait " + std::to_string(ms) + "}";
+        scripts.push_back(wait + "{Close}4");
+        scripts.push_back("4" + wait + "{Close}");
+        scripts.push_back(wait + "4" + wait + "{Close}");
+        scripts.push_back("4{idle}" + wait + "2" + wait + "{Close}");
+    }
+    for (const std::string& keys : scripts) {
+        auto run = run_replay("11{idle}" + keys, "7");
+        EXPECT_EQ(run.status, 0) << keys;
+        EXPECT_EQ(run.trace, closed) << keys;
+    }
+}
+
 TEST(shell, idle_holds_the_next_key_until_the_program_has_taken_the_ones_before) {
     // Typed at once, the close comes during the jingle with "1" still unread; held, it comes
     // once "1" is read and the difficulty menu waits for its key.

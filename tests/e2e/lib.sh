@@ -14,14 +14,19 @@ XVFB_PID=
 
 cleanup() {
     local pid
+    local -a ours=()
+    # Only processes still running as this shell's children are signalled: the number of one
+    # that ended a while ago may by now be another test's process (numbers wrap in seconds on
+    # a busy machine with a small pid_max).
     for pid in "${STARTED_PIDS[@]}"; do
-        kill -TERM "$pid" 2>/dev/null || true
+        child_of_ours "$pid" && ours+=("$pid")
     done
+    [ ${#ours[@]} -eq 0 ] || kill -TERM "${ours[@]}" 2>/dev/null || true
     sleep 0.2
-    for pid in "${STARTED_PIDS[@]}"; do
-        kill -KILL "$pid" 2>/dev/null || true
+    for pid in "${ours[@]}"; do
+        child_of_ours "$pid" && kill -KILL "$pid" 2>/dev/null
     done
-    [ -z "$XVFB_PID" ] || kill -TERM "$XVFB_PID" 2>/dev/null || true
+    [ -z "$XVFB_PID" ] || ! child_of_ours "$XVFB_PID" || kill -TERM "$XVFB_PID" 2>/dev/null || true
     if [ -n "${E2E_KEEP:-}" ]; then
         echo "files kept in $WORK"
     else
@@ -30,16 +35,25 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# child_of_ours PID: the process is running and this shell started it.
+child_of_ours() {
+    [ "$(awk '$1 == "PPid:" { print $2 }' "/proc/$1/status" 2>/dev/null)" = "$$" ]
+}
+
 for tool in Xvfb xdotool xwd python3; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# start_xvfb WxH: an X server on a display number it picks itself; sets DISPLAY.
+# start_xvfb WxH: an X server on a display number it picks itself; sets DISPLAY. The number
+# is written once the server listens. -noreset: by default the server resets when its last
+# client leaves, and a client that connects during that reset is turned away ("cannot open
+# display"), which a busy machine makes likely when one game or xdotool ends as the next starts.
 start_xvfb() {
     local number_file="$WORK/display" i
-    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$number_file" >"$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$number_file" \
+        >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     for i in $(seq 100); do
         [ -s "$number_file" ] && break

@@ -39,9 +39,11 @@ grep -qxF "$graphics_error" "$WORK/no-video.err" ||
 echo "ok: no video driver: the graphics error and status 1"
 
 # message_box ARGS STATUS TEXT: started through start /wait, which gives it no handles, the game
-# shows a message box holding TEXT; Enter closes it and the game ends with STATUS.
+# shows a message box holding TEXT; Enter closes it and the game ends with STATUS. No key may
+# be held down from before: the box would take it as Enter and close before it was seen.
 message_box() {
     local args=$1 want=$2 text=$3 log="$WORK/box.log" window= i
+    python3 "$E2E_DIR/keys_held.py" >"$WORK/held" || fail "$args: before the box, $(cat "$WORK/held")"
     # shellcheck disable=SC2086
     WINEDEBUG=-all,trace+msgbox wine start /wait /unix "$WIN_GAME" $args </dev/null \
         >/dev/null 2>"$log" &
@@ -56,10 +58,12 @@ message_box() {
     [ -n "$window" ] || fail "$args: no message box"
     grep -a MSGBOX_OnInit "$log" | grep -qF -- "$text" ||
         fail "$args: the message box says $(grep -a MSGBOX_OnInit "$log"), not '$text'"
-    # Enter until the box is gone: the first may come before the box takes keys.
+    # Enter until the box is gone: the first may come before the box takes keys. Typed where the
+    # focus is (the box takes it), never with --window: that sends the release to the window,
+    # and once the press has closed the box the release fails and Return stays held down.
     for i in $(seq 50); do
         window=$(xdotool search --onlyvisible --name '^BOLTRAMIXEN$' 2>/dev/null | tail -n1)
-        [ -n "$window" ] && xdotool key --window "$window" Return 2>/dev/null
+        [ -n "$window" ] && xdotool key Return 2>/dev/null
         sleep 0.2
         kill -0 "$GAME_PID" 2>/dev/null || break
     done
