@@ -115,7 +115,9 @@ class xvfb:
     def __init__(self, work, size="1024x768"):
         read, write = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{size}x24", "-nolisten", "tcp"],
+            # -noreset: a server that resets as its last client leaves turns away the next one.
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{size}x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=open(f"{work}/xvfb.log", "w"))
         os.close(write)
         number = os.read(read, 64).decode().strip()
