@@ -86,7 +86,13 @@ start_game() {
 wait_exit() {
     local pid=$1 deadline=$(($(now_ms) + $2 * 1000))
     while kill -0 "$pid" 2>/dev/null; do
-        [ "$(now_ms)" -gt "$deadline" ] && fail "process $pid still running after $2 s"
+        if [ "$(now_ms)" -gt "$deadline" ]; then
+            # Where a process that overran sits, for the report: its threads' stacks.
+            if command -v gdb >/dev/null; then
+                gdb -p "$pid" -batch -ex "thread apply all bt" >&2 2>/dev/null || true
+            fi
+            fail "process $pid still running after $2 s"
+        fi
         sleep 0.02
     done
     wait "$pid"
