@@ -54,6 +54,10 @@ struct services {
     std::function<void(int error)> trace_failed;
     uint32_t recorded_ms = 0;    // the time of the last key recorded
     bool recorded_zero = false;  // that key was a 0: its scan code follows
+    // When the key wait under way began on the host's clock; a loop of key tests that find
+    // none is one wait, from its first test until a key comes.
+    bool key_wait_open = false;
+    uint32_t key_wait_began_ms = 0;
 };
 
 services& state() {
@@ -107,14 +111,33 @@ uint32_t program_time() {
 }
 
 // A key reached the keyboard buffer, which was empty before it or not. The scan code after a
-// 0 comes with it: it gets the 0's time, though the clock may have ticked between the two.
+// 0 comes with it: it gets the 0's time, though the clock may have ticked between the two. A
+// key that found the program waiting for it comes with the time the player took.
 void record_key(int key, bool buffer_was_empty) {
     services& s = state();
     if (!s.recorder) return;
     const uint32_t at = s.recorded_zero ? s.recorded_ms : program_time();
     s.recorded_zero = key == 0 && !s.recorded_zero;
     s.recorded_ms = at;
-    s.recorder->key(at, key, s.waiting == services::wait_kind::key && buffer_was_empty);
+    std::optional<uint32_t> think;
+    if (s.waiting == services::wait_kind::key && buffer_was_empty)
+        think = s.host->now_ms() - s.key_wait_began_ms;
+    s.recorder->key(at, key, think);
+}
+
+// The program starts to wait for a key, or goes on waiting after a key test found none.
+void begin_key_wait() {
+    services& s = state();
+    if (!s.key_wait_open) s.key_wait_began_ms = s.host->now_ms();
+    s.key_wait_open = true;
+    s.waiting = services::wait_kind::key;
+}
+
+// The key wait ended; it goes on while a key test finds no key.
+void end_key_wait() {
+    services& s = state();
+    s.waiting = services::wait_kind::none;
+    if (!s.keys.empty()) s.key_wait_open = false;
 }
 
 // A wait the host ended with the window closed or the script out of keys ends the program.
@@ -144,9 +167,9 @@ int next_key() {
     services& s = state();
     show();
     if (s.keys.empty()) {
-        s.waiting = services::wait_kind::key;
+        begin_key_wait();
         waited(s.host->wait_for_key(s.keys));
-        s.waiting = services::wait_kind::none;
+        end_key_wait();
     }
     int key = s.keys.front();
     s.keys.pop_front();
@@ -195,6 +218,7 @@ void start(backend& host, run_options options) {
     s.trace_errno = 0;
     s.program_ms = 0;
     s.recorded_zero = false;
+    s.key_wait_open = false;
     s.waiting = services::wait_kind::none;
     s.trace_failed = std::move(options.trace_failed);
     s.keys.clear();
@@ -342,9 +366,9 @@ bool key_pressed() {
     platform::show();
     if (s.keys.empty()) {
         s.waiting_call = "key_pressed";
-        s.waiting = platform::services::wait_kind::key;
+        platform::begin_key_wait();
         platform::waited(s.host->poll_keys(s.keys));
-        s.waiting = platform::services::wait_kind::none;
+        platform::end_key_wait();
     }
     if (s.keys.empty()) return false;
     trace_call("key_pressed 1");
@@ -395,6 +419,7 @@ void delay(uint16_t milliseconds) {
     auto& s = state();
     platform::show();
     s.waiting = platform::services::wait_kind::delay;
+    s.key_wait_open = false;
     s.delay_ms = milliseconds;
     s.delay_began_ms = s.host->now_ms();
     platform::waited(s.host->sleep(milliseconds, s.keys));
