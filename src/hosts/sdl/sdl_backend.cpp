@@ -186,6 +186,12 @@ class sdl_backend : public backend {
         return wait_end::done;
     }
 
+    static bool is_modifier(SDL_Scancode code) {
+        return (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) ||
+               code == SDL_SCANCODE_MODE || code == SDL_SCANCODE_CAPSLOCK ||
+               code == SDL_SCANCODE_NUMLOCKCLEAR || code == SDL_SCANCODE_SCROLLLOCK;
+    }
+
     static uint32_t ms_since(int64_t began_ns) {
         return static_cast<uint32_t>(std::max<int64_t>(0, monotonic_ns() - began_ns) / 1'000'000);
     }
@@ -234,10 +240,12 @@ class sdl_backend : public backend {
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !video_.full_screen())
                 resize_settles_ns_ = monotonic_ns() + settle_ns;
             const sdl_event_meaning meaning = events_.handle(event, ignored_keys_);
-            const bool typed = !ignored_keys_.empty();
             ignored_keys_.clear();
             if (meaning == sdl_event_meaning::window_closed) break;
-            if (meaning == sdl_event_meaning::key_down && typed) break;
+            // A modifier alone (the Alt of Alt+Enter, say) is no key yet.
+            if (meaning == sdl_event_meaning::key_down && !event.key.repeat &&
+                !is_modifier(event.key.keysym.scancode))
+                break;
             if (meaning == sdl_event_meaning::full_screen) {
                 video_.toggle_full_screen();
                 remember();

@@ -25,9 +25,10 @@ void session_playback::begin_key_wait() {
 session_playback::step session_playback::key_wait(key_queue& keys, uint32_t elapsed_ms) {
     if (keys_.empty()) return {};
     const timed_key& first = keys_.front();
-    const uint64_t due = uint64_t{first.at_ms > wait_clock_ ? first.at_ms - wait_clock_ : 0} +
-                         think_of(first);
-    if (elapsed_ms < due) return {wait_end::done, static_cast<uint32_t>(std::min<uint64_t>(due, UINT32_MAX))};
+    const uint64_t due =
+        uint64_t{first.at_ms > wait_clock_ ? first.at_ms - wait_clock_ : 0} + think_of(first);
+    if (elapsed_ms < due)
+        return {wait_end::done, static_cast<uint32_t>(std::min<uint64_t>(due, UINT32_MAX))};
     const bool extended = first.key == 0;
     if (!feed_next(keys)) return {wait_end::window_closed, std::nullopt};
     // What came with it: in a file with thinking times, every key after it that has none and
@@ -54,8 +55,7 @@ session_playback::step session_playback::sleep(key_queue& keys, uint32_t elapsed
         // A key typed in a key wait waits for one. Without thinking times, a key at the delay's
         // very end is taken for one typed in the key wait after it.
         if (next.think_ms) break;
-        if (unmarked_think_ms_ > 0 && next.at_ms == sleep_end_ && next.at_ms > sleep_start_)
-            break;
+        if (unmarked_think_ms_ > 0 && next.at_ms == sleep_end_ && next.at_ms > sleep_start_) break;
         const uint32_t due = next.at_ms > sleep_start_ ? next.at_ms - sleep_start_ : 0;
         if (elapsed_ms < due) return {wait_end::done, due};
         if (!feed_next(keys)) return {wait_end::window_closed, std::nullopt};
