@@ -45,7 +45,7 @@ constexpr option_spec option_table[] = {
     {"record", opt_record, required_argument, "FILE",
      "write the keys and random numbers to FILE (for a bug report)"},
     {"play", opt_play, required_argument, "FILE",
-     "play a session recorded with --record in real time, as it was played"},
+     "play a session recorded with --record in the window, in real time"},
 };
 
 const option_spec* find_spec(int value) {
