@@ -48,7 +48,8 @@ play() {
     [ "$status" -eq "$want" ] || fail "$name: the runner ends with $status, want $want"
     rm -f "$WORK"/home/Pictures/*.png
     began=$(now_ms)
-    start_game "$name" HOME="$WORK/home" XDG_CONFIG_HOME= XDG_PICTURES_DIR= -- --scale integer \
+    start_game "$name" HOME="$WORK/home" XDG_CONFIG_HOME= XDG_PICTURES_DIR= \
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/$name.raw" -- --scale integer \
         --play "$session"
     if [ $# -gt 0 ]; then
         find_window "$GAME_PID"
@@ -99,9 +100,15 @@ head -n1 "$recorded" | grep -q '^BOLTRAMIXEN session 2, ' || fail "recording: $(
 grep -qE "^keys (\{wait [0-9]+\})?\{think ([4-9][0-9]{2}|[0-9]{4,})\}${secret:0:1}" "$recorded" ||
     fail "recording: no thinking time before the guess: $(grep '^keys' "$recorded" | tr '\n' '|')"
 
-# The player's keys while it plays ("3" would end the game at once) change nothing.
+# The player's keys while it plays ("3" would end the game at once) change nothing. The tones
+# sound as they did: the jingle, the found code's, and the title's jingle twice over.
 play recorded "$recorded" 0 3 Escape 1 2
 same_trace "$WORK/recorded.played" "$TRACE"
+jingle=100/100,200/100,300/100,400/100,500/100
+python3 "$E2E_DIR/sound_check.py" sounds "$WORK/recorded.raw" 48000 "$WORK/recorded.trace" \
+    "$jingle" 1000/400 "$jingle,$jingle" >"$WORK/recorded.sound" ||
+    fail "recorded: the sound played is not the game's: $(cat "$WORK/recorded.sound")"
+echo "ok: recorded: the jingle, the found code's tone and the jingle twice, as the game played them"
 
 # Format 1: keys typed in a key wait come some 150 ms apart.
 play format1 "$E2E_DIR/../sessions/defusal.txt" 0
