@@ -25,6 +25,7 @@ set(boltramixen_shared_sources
   src/hosts/shared/key_script.cpp
   src/hosts/shared/pc_keyboard.cpp
   src/hosts/shared/session_file.cpp
+  src/hosts/shared/session_playback.cpp
   src/hosts/shared/sharp_scale.cpp
   src/hosts/shared/tone_schedule.cpp)
 # The shared parts of the desktop hosts: a real clock, the screenshot's place, the icon.

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer target: arbitrary text through the replay's key-script parser, the runner's user
 // input. A script is either refused with a reason, or gives keys that are bytes, Ctrl-Break
-// or the window's close at times that never go back. Two further checks need no second parser: the
-// keys written back as a plain script ({xHH}, {Break}, {Close}, {idle}, {wait MS}) parse to the
-// same keys, and a script typed twice gives its keys twice, the second time later by the script's
-// own length in time. Any breach aborts, so libFuzzer reports it as a crash.
+// or the window's close at times that never go back. Two further checks need no second parser:
+// the keys written back as a plain script ({xHH}, {Break}, {Close}, {idle}, {think MS}, {wait
+// MS}) parse to the same keys, and a script typed twice gives its keys twice, the second time
+// later by the script's own length in time. Any breach aborts, so libFuzzer reports it as a crash.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +33,8 @@ void check(bool ok, const char* what) {
 bool same(const keys& a, const keys& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].at_ms != b[i].at_ms || a[i].key != b[i].key || a[i].idle != b[i].idle)
+        if (a[i].at_ms != b[i].at_ms || a[i].key != b[i].key || a[i].idle != b[i].idle ||
+            a[i].think_ms != b[i].think_ms)
             return false;
     return true;
 }
@@ -46,6 +47,7 @@ std::string written_back(const keys& parsed) {
     for (const timed_key& k : parsed) {
         if (k.at_ms != now) script += "{wait " + std::to_string(k.at_ms - now) + "}";
         now = k.at_ms;
+        if (k.think_ms) script += "{think " + std::to_string(*k.think_ms) + "}";
         if (k.idle) script += "{idle}";
         if (k.key == platform::break_key) {
             script += "{Break}";
@@ -114,10 +116,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<keys> held =
         platform::parse_key_script(std::string(script) + "{x00}", again_error);
     const bool idle_at_end = held && held->back().idle;
+    const std::optional<uint32_t> think_at_end = held ? held->back().think_ms : std::nullopt;
     keys expected = *parsed;
     for (const timed_key& k : *parsed)
-        expected.push_back({static_cast<uint32_t>(k.at_ms + length), k.key, k.idle});
+        expected.push_back({static_cast<uint32_t>(k.at_ms + length), k.key, k.idle, k.think_ms});
     if (idle_at_end && !parsed->empty()) expected[parsed->size()].idle = true;
+    // A {think} at its end goes to the second copy's first key, unless that has its own.
+    if (think_at_end && !parsed->empty() && !expected[parsed->size()].think_ms)
+        expected[parsed->size()].think_ms = think_at_end;
     check(same(*doubled, expected), "a script typed twice does not give its keys twice");
     return 0;
 }

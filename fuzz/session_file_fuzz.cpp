@@ -3,10 +3,12 @@
 // hand over and edit. A file is either refused with its line number and a reason, or gives
 // keys at times that never go back and random values that fit their calls. What it gives,
 // written again by the session writer, reads back the same (an {idle} stays where it acts:
-// before Ctrl-Break and the window's close). Any breach aborts, so libFuzzer reports a crash.
+// before Ctrl-Break and the window's close; a key's {think} stays, and an {idle} key without
+// one gets {think 0}). Any breach aborts, so libFuzzer reports a crash.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,13 @@ bool acts_on_keys_before(int key) {
     return key == platform::break_key || key == platform::close_key;
 }
 
+// What the writer is told of a key read: its thinking time; an {idle} alone is a key that
+// came into a key wait at once.
+std::optional<uint32_t> think_of(const platform::timed_key& key) {
+    if (!key.think_ms && key.idle) return 0;
+    return key.think_ms;
+}
+
 std::string written_again(const platform::session& session) {
     char* buffer = nullptr;
     size_t size = 0;
@@ -34,7 +43,7 @@ std::string written_again(const platform::session& session) {
         platform::session_writer writer;
         writer.open(file, "fuzz", "now");
         for (const auto& r : session.randoms) writer.random(r.n, r.value);
-        for (const auto& k : session.keys) writer.key(k.at_ms, k.key, k.idle);
+        for (const auto& k : session.keys) writer.key(k.at_ms, k.key, think_of(k));
         if (session.end) {
             writer.end(session.end->status, session.end->how);
         } else {
@@ -81,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < session->keys.size(); ++i) {
         const auto &a = session->keys[i], &b = again->keys[i];
         check(a.at_ms == b.at_ms && a.key == b.key, "written again: other keys");
-        check(b.idle == (a.idle && acts_on_keys_before(a.key)), "written again: other {idle}");
+        check(b.think_ms == think_of(a), "written again: another {think}");
+        check(b.idle == (think_of(a) && acts_on_keys_before(a.key)), "written again: other {idle}");
     }
     check(again->randoms.size() == session->randoms.size(), "written again: other randoms");
     for (size_t i = 0; i < session->randoms.size(); ++i)

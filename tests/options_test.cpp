@@ -73,6 +73,7 @@ TEST(options, good_values_fill_the_options_and_run_the_game) {
     EXPECT_EQ(parse({"--volume=100"}).options.volume, 100);
     EXPECT_EQ(parse({"--vol=7"}).options.volume, 7);
     EXPECT_EQ(parse({"--config=x=y"}).options.config_path, "x=y");
+    EXPECT_EQ(parse({"--play", "s.txt"}).options.play_path, "s.txt");
 }
 
 TEST(options, help_lists_every_option_on_its_own_line_and_version_names_the_release) {
@@ -84,7 +85,7 @@ TEST(options, help_lists_every_option_on_its_own_line_and_version_names_the_rele
         for (const char* line :
              {"  -h, --help ", "      --version ", "  -f, --fullscreen ", "  -w, --window ",
               "      --scale=MODE ", "      --volume=N ", "      --mute ", "      --config=FILE ",
-              "      --hold-message ", "      --record=FILE "}) {
+              "      --hold-message ", "      --record=FILE ", "      --play=FILE "}) {
             EXPECT_NE(help.out.find(std::string("\n") + line), std::string::npos) << line;
         }
     }
@@ -113,6 +114,10 @@ TEST(options, a_refused_command_line_names_the_option_and_the_problem_and_ends_w
         {{"--config="}, "option '--config' needs a file name"},
         {{"--record"}, "option '--record' requires an argument"},
         {{"--record="}, "option '--record' needs a file name"},
+        {{"--play"}, "option '--play' requires an argument"},
+        {{"--play="}, "option '--play' needs a file name"},
+        {{"--play", "a.txt", "--record", "b.txt"},
+         "--play and --record do not go together: a session played back is not recorded again"},
         {{"--mute=yes"}, "option '--mute' doesn't allow an argument"},
         {{"--blurry"}, "unrecognized option '--blurry'"},
         {{"--fullscreen-please"}, "unrecognized option '--fullscreen-please'"},
@@ -156,6 +161,19 @@ TEST(options, the_game_answers_its_command_line_without_a_display) {
         err, "boltramixen: cannot write /nonexistent/dir/session.txt: No such file or directory\n");
     EXPECT_EQ(with({"--record", "/dev/full"}), 2);
     EXPECT_EQ(err, "boltramixen: cannot write /dev/full: No space left on device\n");
+    // A session to play that cannot be read, or is malformed: the runner's message, status 2.
+    EXPECT_EQ(with({"--play", "/nonexistent/session.txt"}), 2);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err,
+              "boltramixen: cannot read /nonexistent/session.txt: No such file or directory\n");
+    const scratch_directory dir(scratch_dir());
+    const std::string malformed = dir.path + "/bad.txt";
+    if (std::FILE* f = std::fopen(malformed.c_str(), "wb")) {
+        std::fputs("BOLTRAMIXEN session 2\nkeys 1\nrandom 5 9\n", f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(with({"--play", malformed}), 2);
+    EXPECT_EQ(err, "boltramixen: " + malformed + ":3: random value 9 does not fit random(5)\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,7 @@ struct session {
 // Records the times of the keys.
 struct key_times : platform::session_recorder {
     std::vector<uint32_t> times;
-    void key(uint32_t at_ms, int, bool) override { times.push_back(at_ms); }
+    void key(uint32_t at_ms, int, std::optional<uint32_t>) override { times.push_back(at_ms); }
     void random(uint16_t, uint16_t) override {}
     void end(int, std::string_view) override {}
 };

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -20,6 +22,7 @@
 namespace {
 
 using platform::timed_key;
+using std::nullopt;
 
 // What the writer puts in a file for the calls session makes.
 std::string written(const std::function<void(platform::session_writer&)>& session) {
@@ -41,52 +44,59 @@ std::string written(const std::function<void(platform::session_writer&)>& sessio
 
 TEST(session_file, writes_keys_by_the_programs_clock_and_reads_them_back) {
     const std::string text = written([](platform::session_writer& w) {
-        w.key(0, '1', true);
-        w.key(1300, '1', false);  // typed during the one-second echo of the menu key
+        w.key(0, '1', 840);         // typed 840 ms into the menu's key wait
+        w.key(1300, '1', nullopt);  // typed during the one-second echo of the menu key
         w.random(88, 56);
-        w.key(2000, '5', true);
-        w.key(2000, ' ', false);
-        w.key(2000, '{', false);
-        w.key(2000, 13, false);
-        w.key(2400, 0, false);  // an extended key, and a 0 that is none
-        w.key(2400, 72, false);
-        w.key(2400, 0, false);
-        w.key(2400, 2, false);
-        w.key(2400, 0x94, false);
-        w.key(2400, 4, true);
-        w.key(2500, platform::break_key, true);
+        w.key(2000, '5', 1320);
+        w.key(2000, ' ', nullopt);
+        w.key(2000, '{', nullopt);
+        w.key(2000, 13, nullopt);
+        w.key(2400, 0, 12);  // an extended key, and a 0 that is none
+        w.key(2400, 72, nullopt);
+        w.key(2400, 0, nullopt);
+        w.key(2400, 2, nullopt);
+        w.key(2400, 0x94, nullopt);
+        w.key(2400, 4, 0);
+        w.key(2500, platform::break_key, 3015);
         w.end(255, "end_program");
     });
     EXPECT_EQ(text,
-              "BOLTRAMIXEN session 1, boltramixen 9.9\n"
-              "# recorded 2026-01-02 03:04:05 UTC; play it with boltramixen-replay --session FILE\n"
-              "keys 1{wait 1300}1\n"
+              "BOLTRAMIXEN session 2, boltramixen 9.9\n"
+              "# recorded 2026-01-02 03:04:05 UTC; watch it with boltramixen --play FILE\n"
+              "keys {think 840}1{wait 1300}1\n"
               "random 88 56\n"
-              "keys {wait 700}5{x20}{x7B}{Enter}\n"
-              "keys {wait 400}{Up}{x00}{Ctrl-B}{x94}{Ctrl-D}{wait 100}{idle}{Break}\n"
+              "keys {wait 700}{think 1320}5{x20}{x7B}{Enter}\n"
+              "keys {wait 400}{think 12}{Up}{x00}{Ctrl-B}{x94}{think 0}{Ctrl-D}{wait 100}{think "
+              "3015}{idle}{Break}\n"
               "end 255 end_program\n");
 
     std::string error;
     auto session = platform::parse_session(text, error);
     ASSERT_TRUE(session) << error;
-    const std::vector<std::pair<uint32_t, int>> want = {{0, '1'},
-                                                        {1300, '1'},
-                                                        {2000, '5'},
-                                                        {2000, ' '},
-                                                        {2000, '{'},
-                                                        {2000, 13},
-                                                        {2400, 0},
-                                                        {2400, 72},
-                                                        {2400, 0},
-                                                        {2400, 2},
-                                                        {2400, 0x94},
-                                                        {2400, 4},
-                                                        {2500, platform::break_key}};
-    ASSERT_EQ(session->keys.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        EXPECT_EQ(session->keys[i].at_ms, want[i].first) << i;
-        EXPECT_EQ(session->keys[i].key, want[i].second) << i;
-        EXPECT_EQ(session->keys[i].idle, i + 1 == want.size()) << i;
+    EXPECT_EQ(session->format, 2);
+    const struct {
+        uint32_t at_ms;
+        int key;
+        std::optional<uint32_t> think_ms;
+    } want[] = {{0, '1', 840},
+                {1300, '1', nullopt},
+                {2000, '5', 1320},
+                {2000, ' ', nullopt},
+                {2000, '{', nullopt},
+                {2000, 13, nullopt},
+                {2400, 0, 12},
+                {2400, 72, nullopt},
+                {2400, 0, nullopt},
+                {2400, 2, nullopt},
+                {2400, 0x94, nullopt},
+                {2400, 4, 0},
+                {2500, platform::break_key, 3015}};
+    ASSERT_EQ(session->keys.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        EXPECT_EQ(session->keys[i].at_ms, want[i].at_ms) << i;
+        EXPECT_EQ(session->keys[i].key, want[i].key) << i;
+        EXPECT_EQ(session->keys[i].think_ms, want[i].think_ms) << i;
+        EXPECT_EQ(session->keys[i].idle, i + 1 == std::size(want)) << i;
     }
     ASSERT_EQ(session->randoms.size(), 1u);
     EXPECT_EQ(session->randoms[0].n, 88);
@@ -99,8 +109,8 @@ TEST(session_file, writes_keys_by_the_programs_clock_and_reads_them_back) {
 
 TEST(session_file, long_runs_of_keys_are_split_into_lines_that_join_up_again) {
     const std::string text = written([](platform::session_writer& w) {
-        for (uint32_t i = 0; i < 200; ++i) w.key(i * 10, '0' + i % 10, false);
-        w.key(2000, platform::close_key, true);
+        for (uint32_t i = 0; i < 200; ++i) w.key(i * 10, '0' + i % 10, nullopt);
+        w.key(2000, platform::close_key, 5);
         w.end(0, "window_closed");
     });
     size_t longest = 0, keys_lines = 0;
@@ -110,7 +120,8 @@ TEST(session_file, long_runs_of_keys_are_split_into_lines_that_join_up_again) {
     }
     EXPECT_LE(longest, 90u);
     EXPECT_GT(keys_lines, 10u);
-    EXPECT_NE(text.find("9{wait 10}{idle}{Close}\nend 0 window_closed\n"), std::string::npos);
+    EXPECT_NE(text.find("9{wait 10}{think 5}{idle}{Close}\nend 0 window_closed\n"),
+              std::string::npos);
 
     std::string error;
     auto session = platform::parse_session(text, error);
@@ -130,12 +141,55 @@ TEST(session_file, reads_what_a_person_may_leave_or_change) {
         "# a note\nkeys 3\nrandom 1 0\nrandom 0 0",
         error);
     ASSERT_TRUE(session) << error;
+    EXPECT_EQ(session->format, 1);
     EXPECT_FALSE(session->end);
     ASSERT_EQ(session->keys.size(), 2u);
     EXPECT_EQ(session->keys[1].at_ms, 50u);
     EXPECT_EQ(session->keys[1].key, '3');
     EXPECT_TRUE(session->keys[1].idle);
     EXPECT_EQ(session->randoms.size(), 2u);
+}
+
+TEST(session_file, thinking_times_carry_over_line_ends_and_go_with_the_next_key_only) {
+    std::string error;
+    auto session = platform::parse_session(
+        "BOLTRAMIXEN session 2, boltramixen 1.2.0\nkeys 2{think 40}\nkeys {idle}{Up}3\n"
+        "keys {think 4294967295}4",
+        error);
+    ASSERT_TRUE(session) << error;
+    EXPECT_EQ(session->format, 2);
+    const struct {
+        int key;
+        bool idle;
+        std::optional<uint32_t> think_ms;
+    } want[] = {{'2', false, nullopt},
+                {0, true, 40},
+                {72, false, nullopt},
+                {'3', false, nullopt},
+                {'4', false, 4294967295u}};
+    ASSERT_EQ(session->keys.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        EXPECT_EQ(session->keys[i].key, want[i].key) << i;
+        EXPECT_EQ(session->keys[i].idle, want[i].idle) << i;
+        EXPECT_EQ(session->keys[i].think_ms, want[i].think_ms) << i;
+    }
+}
+
+TEST(session_file, a_file_is_read_by_its_name_with_the_name_in_its_messages) {
+    const scratch_directory dir(scratch_dir());
+    const std::string good = dir.path + "/good.txt", bad = dir.path + "/bad.txt";
+    std::ofstream(good) << "BOLTRAMIXEN session 2\nkeys {think 9}1\nend 0 end_program\n";
+    std::ofstream(bad) << "BOLTRAMIXEN session 2\n\nkeys {Nope}\n";
+    std::string error;
+    auto session = platform::read_session_file(good, error);
+    ASSERT_TRUE(session) << error;
+    EXPECT_EQ(session->keys.size(), 1u);
+    EXPECT_FALSE(platform::read_session_file(bad, error));
+    EXPECT_EQ(error, bad + ":3: unknown key {Nope}");
+    EXPECT_FALSE(platform::read_session_file(dir.path + "/none.txt", error));
+    EXPECT_EQ(error, "cannot read " + dir.path + "/none.txt: No such file or directory");
+    EXPECT_FALSE(platform::read_session_file(dir.path, error));
+    EXPECT_EQ(error, "cannot read " + dir.path + ": Is a directory");
 }
 
 TEST(session_file, refuses_malformed_files_naming_the_line) {
@@ -146,9 +200,17 @@ TEST(session_file, refuses_malformed_files_naming_the_line) {
     } cases[] = {
         {"", "1: not a session file"},
         {"keys 1\n", "1: not a session file"},
-        {"BOLTRAMIXEN session 2, boltramixen 7\n", "1: session format '2, boltramixen 7' is not"},
+        {"BOLTRAMIXEN session 3, boltramixen 7\n",
+         "1: session format '3, boltramixen 7' is not known; this program reads 'BOLTRAMIXEN "
+         "session 1' and 'BOLTRAMIXEN session 2'"},
+        {"BOLTRAMIXEN session 20\n", "1: session format '20' is not known"},
         {"BOLTRAMIXEN session 10\n", "1: session format '10' is not known"},
         {head + "keys 1{Foo}\n", "2: unknown key {Foo}"},
+        // Format 1 had no thinking times; format 2 has them as whole milliseconds.
+        {head + "keys 1\nkeys {think 5}2\n", "3: {think MS} is not in session format 1"},
+        {"BOLTRAMIXEN session 2\nkeys {think}1\n", "2: unknown key {think}"},
+        {"BOLTRAMIXEN session 2\nkeys {think -1}1\n", "2: bad thinking time in {think -1}"},
+        {"BOLTRAMIXEN session 2\nkeys {think 4294967296}1\n", "2: bad thinking time"},
         {head + "# c\nkeys {wait x}\n", "3: bad wait time"},
         {head + "keys {\n", "2: unclosed '{'"},
         {head + "random 10 10\n", "2: random value 10 does not fit random(10)"},
@@ -175,7 +237,7 @@ TEST(session_file, a_failed_write_stops_the_writer_with_its_reason) {
     platform::session_writer writer;
     writer.open(full, "boltramixen 9.9", "now");
     EXPECT_EQ(writer.failure(), "No space left on device");
-    writer.key(0, '1', true);
+    writer.key(0, '1', 0);
     writer.end(0, "end_program");
     EXPECT_EQ(writer.failure(), "No space left on device");
 
@@ -192,7 +254,7 @@ TEST(session_file, a_failed_write_stops_the_writer_with_its_reason) {
             platform::session_writer w;
             std::string why;
             if (!w.open(later, "boltramixen 9.9", why)) std::exit(3);
-            for (int i = 0; i < 500; ++i) w.key(i * 10u, '1', false);
+            for (int i = 0; i < 500; ++i) w.key(i * 10u, '1', nullopt);
             w.end(0, "end_program");
             std::exit(w.failure() == "File too large" ? 0 : 4);
         },

@@ -482,7 +482,7 @@ class key_typist {
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random_) < p; }
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
 
-    void press(int key) { out_->push_back({at_, key}); }
+    void press(int key) { out_->push_back({at_, key, false, {}}); }
     // A Ctrl-Break that comes once the keys before it are taken: a millisecond later, so that
     // the replay's burst does not hold it together with them (there it would throw them away).
     void break_later() {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "file_names.hpp"
@@ -12,6 +13,7 @@
 #include "runtime.hpp"
 #include "sdl_backend.hpp"
 #include "session_file.hpp"
+#include "session_playback.hpp"
 #include "settings.hpp"
 #include "shell/shell.hpp"
 #include "version.hpp"
@@ -44,6 +46,42 @@ int main(int argc, char** argv) {
         }
         options.recorder = &session;
     }
+    // --play: a session read whole before the window opens; a file that cannot be read or is
+    // malformed ends the program with the runner's message.
+    static std::optional<platform::session> played;
+    static std::optional<platform::session_playback> playback;
+    static std::string played_name;
+    if (!game_options.play_path.empty()) {
+        played_name = game_options.play_path;
+        std::string error;
+        played = platform::read_session_file(played_name, error);
+        if (!played) {
+            std::fprintf(stderr, "boltramixen: %s\n", error.c_str());
+            return platform::command_line_status;
+        }
+        playback.emplace(std::move(played->keys),
+                         played->format == 1 ? platform::format1_think_ms : 0);
+        for (const auto& r : played->randoms) options.forced_random.push_back(r.value);
+        options.forced_random_fits = [](size_t index, uint16_t, uint16_t n) {
+            const platform::recorded_random& r = played->randoms[index];
+            if (r.n == n) return true;
+            std::fprintf(
+                stderr,
+                "boltramixen: %s:%d: random %u %u does not fit the game's call random(%u)\n",
+                played_name.c_str(), r.line, unsigned{r.n}, unsigned{r.value}, unsigned{n});
+            return false;
+        };
+        options.at_end = [](int status) {
+            if (played->end && played->end->status != status &&
+                status != platform::forced_random_misfit_status && status != 0)
+                std::fprintf(stderr,
+                             "boltramixen: %s: the recorded game ended with status %d (%s), this "
+                             "run with %d\n",
+                             played_name.c_str(), played->end->status, played->end->how.c_str(),
+                             status);
+            return status;
+        };
+    }
     // What the settings file remembers, then what this run's options say instead; choices
     // made while playing go back to the file, the options do not.
     static platform::settings_values remembered;
@@ -56,6 +94,7 @@ int main(int argc, char** argv) {
     host_options.volume = game_options.volume.value_or(remembered.volume);
     host_options.mute = game_options.mute || remembered.mute;
     host_options.hold_message = game_options.hold_message;
+    if (playback) host_options.playback = &*playback;
     host_options.remember = [](bool fullscreen, bool maximised, int width, int height) {
         remembered.fullscreen = fullscreen;
         remembered.maximised = maximised;

@@ -25,7 +25,8 @@ enum : int {
     opt_mute,
     opt_config,
     opt_hold_message,
-    opt_record
+    opt_record,
+    opt_play
 };
 
 // One line of --help each, in this order.
@@ -43,6 +44,8 @@ constexpr option_spec option_table[] = {
      "keep an error or Ctrl-Break message up until a key"},
     {"record", opt_record, required_argument, "FILE",
      "write the keys and random numbers to FILE (for a bug report)"},
+    {"play", opt_play, required_argument, "FILE",
+     "play a session recorded with --record in the window, in real time"},
 };
 
 const option_spec* find_spec(int value) {
@@ -64,7 +67,9 @@ void print_help(std::FILE* out) {
                  "(or BOLTRAMIXEN_CONFIG); full screen and the window size are remembered there.\n"
                  "Print Screen or Ctrl+F5 saves the picture. Exit status: 0 after \"3 : Kilepes\"\n"
                  "or closing the window, 1 without a display, 106 on a guess that is no number,\n"
-                 "255 after Ctrl-Break, 2 on a bad command line.\n");
+                 "255 after Ctrl-Break, 2 on a bad command line.\n"
+                 "With --play, the session's own status (99 if it has no end, 0 if the window is\n"
+                 "closed during it), once a key closes its last picture.\n");
 }
 
 int refuse(std::FILE* err, const std::string& problem) {
@@ -142,6 +147,10 @@ int parse_options(int argc, char** argv, game_options& options, std::FILE* out, 
                 if (!*optarg) return refuse(err, "option '--record' needs a file name");
                 options.record_path = optarg;
                 break;
+            case opt_play:
+                if (!*optarg) return refuse(err, "option '--play' needs a file name");
+                options.play_path = optarg;
+                break;
             case ':': {
                 const option_spec* missing = find_spec(optopt);
                 return refuse(err, std::string("option '--") + (missing ? missing->name : "?") +
@@ -168,6 +177,10 @@ int parse_options(int argc, char** argv, game_options& options, std::FILE* out, 
     }
     if (optind < argc)
         return refuse(err, std::string("unexpected argument '") + argv[optind] + "'");
+    if (!options.play_path.empty() && !options.record_path.empty())
+        return refuse(err,
+                      "--play and --record do not go together: a session played back is "
+                      "not recorded again");
     return -1;
 }
 

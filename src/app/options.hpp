@@ -19,6 +19,7 @@ struct game_options {
     std::string config_path;    // --config; empty: BOLTRAMIXEN_CONFIG or the XDG place
     bool hold_message = false;  // keep a runtime error's or Ctrl-Break's message on screen
     std::string record_path;    // --record: the session file to write as the game goes; or none
+    std::string play_path;      // --play: a session file to play in the window; or none
 };
 
 // Status of a command line the program refuses before the game starts.

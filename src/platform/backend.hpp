@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "keyboard_buffer.hpp"
@@ -39,9 +40,10 @@ constexpr int out_of_keys_status = 99;
 class session_recorder {
   public:
     virtual ~session_recorder() = default;
-    // idle: the program had taken every key before this one and was waiting for the next.
-    // close_key stands for the window closed.
-    virtual void key(uint32_t at_ms, int key, bool idle) = 0;
+    // think_ms is set when the program had taken every key before this one and was waiting for
+    // the next (it was idle): the real milliseconds from the start of that key wait. close_key
+    // stands for the window closed.
+    virtual void key(uint32_t at_ms, int key, std::optional<uint32_t> think_ms) = 0;
     virtual void random(uint16_t n, uint16_t value) = 0;
     // how: end_program or window_closed.
     virtual void end(int status, std::string_view how) = 0;

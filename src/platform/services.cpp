@@ -66,6 +66,10 @@ struct run_state {
     uint32_t delay_began_ms = 0;  // when it began, on the host's clock
     uint32_t recorded_ms = 0;     // the time of the last key recorded
     bool recorded_zero = false;   // that key was a 0: its scan code follows
+    // When the key wait under way began on the host's clock; a loop of key tests that find
+    // none is one wait, from its first test until a key comes.
+    bool key_wait_open = false;
+    uint32_t key_wait_began_ms = 0;
 };
 
 struct services {
@@ -124,14 +128,33 @@ uint32_t program_time() {
 }
 
 // A key reached the keyboard buffer, which was empty before it or not. The scan code after a
-// 0 comes with it: it gets the 0's time, though the clock may have ticked between the two.
+// 0 comes with it: it gets the 0's time, though the clock may have ticked between the two. A
+// key that found the program waiting for it comes with the time the player took.
 void record_key(int key, bool buffer_was_empty) {
     services& s = state();
     if (!s.config.recorder) return;
     const uint32_t at = s.run->recorded_zero ? s.run->recorded_ms : program_time();
     s.run->recorded_zero = key == 0 && !s.run->recorded_zero;
     s.run->recorded_ms = at;
-    s.config.recorder->key(at, key, s.run->waiting == wait_kind::key && buffer_was_empty);
+    std::optional<uint32_t> think;
+    if (s.run->waiting == wait_kind::key && buffer_was_empty)
+        think = s.config.host->now_ms() - s.run->key_wait_began_ms;
+    s.config.recorder->key(at, key, think);
+}
+
+// The program starts to wait for a key, or goes on waiting after a key test found none.
+void begin_key_wait() {
+    services& s = state();
+    if (!s.run->key_wait_open) s.run->key_wait_began_ms = s.config.host->now_ms();
+    s.run->key_wait_open = true;
+    s.run->waiting = wait_kind::key;
+}
+
+// The key wait ended; it goes on while a key test finds no key.
+void end_key_wait() {
+    services& s = state();
+    s.run->waiting = wait_kind::none;
+    if (!s.run->keys.empty()) s.run->key_wait_open = false;
 }
 
 // A wait the host ended with the window closed or the script out of keys ends the program.
@@ -161,9 +184,9 @@ int next_key() {
     services& s = state();
     show();
     if (s.run->keys.empty()) {
-        s.run->waiting = wait_kind::key;
+        begin_key_wait();
         waited(s.config.host->wait_for_key(s.run->keys));
-        s.run->waiting = wait_kind::none;
+        end_key_wait();
     }
     int key = s.run->keys.front();
     s.run->keys.pop_front();
@@ -350,9 +373,9 @@ bool key_pressed() {
     platform::show();
     if (s.run->keys.empty()) {
         s.run->waiting_call = "key_pressed";
-        s.run->waiting = platform::wait_kind::key;
+        platform::begin_key_wait();
         platform::waited(s.config.host->poll_keys(s.run->keys));
-        s.run->waiting = platform::wait_kind::none;
+        platform::end_key_wait();
     }
     if (s.run->keys.empty()) return false;
     trace_call("key_pressed 1");
@@ -405,6 +428,7 @@ void delay(uint16_t milliseconds) {
     auto& s = state();
     platform::show();
     s.run->waiting = platform::wait_kind::delay;
+    s.run->key_wait_open = false;
     s.run->delay_ms = milliseconds;
     s.run->delay_began_ms = s.config.host->now_ms();
     platform::waited(s.config.host->sleep(milliseconds, s.run->keys));

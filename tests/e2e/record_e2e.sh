@@ -59,6 +59,15 @@ played() {
     echo "ok: $NAME: $(grep -c '^keys' "$SESSION") key lines and $(grep -c '^random' "$SESSION") random values play back to the same trace and status $1"
 }
 
+# wait_typed KEYS: the session file holds KEYS, thinking times aside.
+wait_typed() {
+    local deadline=$(($(now_ms) + 10000))
+    until sed -E 's/\{think [0-9]+\}//g' "$SESSION" | grep -qF -- "$1"; do
+        [ "$(now_ms)" -gt "$deadline" ] && fail "$NAME: no keys '$1' in the session after 10 s"
+        sleep 0.02
+    done
+}
+
 # code: the secret code of the defusal now running (its random value plus 1).
 code() {
     wait_count "$TRACE" "random 88 " "${1:-1}" 10
@@ -77,6 +86,7 @@ sleep 0.3
 press 1
 secret=$(code)
 wait_line "$TRACE" "$guess_line" 10
+sleep 0.6
 press_text "${secret}0{Enter}"
 sleep 0.1
 edits=()
@@ -90,14 +100,18 @@ press 3
 played 0
 # The session reads as a person would write it: the difficulty typed some 300 ms after the
 # first key (placed in the echo's second, or after it on a slow machine), the random value,
-# the two guesses each on a line of its own.
+# the two guesses each on a line of its own. (Thinking times aside: the keys typed into a key
+# wait carry them, the guess's first one most of the 0.6 s waited before it.)
+grep -qE "^keys (\{wait [0-9]+\})?\{think ([4-9][0-9]{2}|[0-9]{4,})\}${secret:0:1}" "$SESSION" ||
+    fail "defusal: the first guess has no thinking time of 400 ms or more"
+sed -E 's/\{think [0-9]+\}//g' "$SESSION" >"$WORK/defusal.unthought"
 grep -q "^random 88 $((secret - 1))\$" "$SESSION" || fail "defusal: no line 'random 88 $((secret - 1))'"
-grep -qE '^keys \{wait [0-9]+\}1\{wait ([2-9][0-9]{2}|[0-9]{4,})\}1$' "$SESSION" ||
+grep -qE '^keys \{wait [0-9]+\}1\{wait ([2-9][0-9]{2}|[0-9]{4,})\}1$' "$WORK/defusal.unthought" ||
     fail "defusal: the menu keys are not placed after the echo began: $(sed -n 3p "$SESSION")"
-grep -qE "^keys (\{wait [0-9]+\})?${secret}0\{Enter\}\$" "$SESSION" ||
+grep -qE "^keys (\{wait [0-9]+\})?${secret}0\{Enter\}\$" "$WORK/defusal.unthought" ||
     fail "defusal: no line with the first guess"
 # A one-digit code has no Ctrl-D to type.
-grep -qE '^keys (\{wait [0-9]+\})?(\{Ctrl-D\}.*)?\{Ctrl-F\}(\{wait [0-9]+\})?\{Bksp\}(\{wait [0-9]+\})?\{Enter\}$' "$SESSION" ||
+grep -qE '^keys (\{wait [0-9]+\})?(\{Ctrl-D\}.*)?\{Ctrl-F\}(\{wait [0-9]+\})?\{Bksp\}(\{wait [0-9]+\})?\{Enter\}$' "$WORK/defusal.unthought" ||
     fail "defusal: no line with the second guess's edit"
 
 # (b) An extended key (Up: 0 and its scan code, two passes of the main menu), then the card
@@ -112,7 +126,8 @@ wait_line "$TRACE" "$verdict_line" 10
 so_far verdict
 press 3
 played 0
-grep -qE '^keys \{wait [0-9]+\}\{Up\}' "$SESSION" || fail "cards: the extended key is not {Up}"
+grep -qE '^keys \{wait [0-9]+\}(\{think [0-9]+\})?\{Up\}' "$SESSION" ||
+    fail "cards: the extended key is not {Up}"
 
 # (c) The window closed in the line editor with part of a guess typed: the runner stops there
 # as the game did, on {Close}.
@@ -120,7 +135,7 @@ begin closed
 press 1 1
 wait_line "$TRACE" "$guess_line" 10
 press 4 2
-wait_line "$SESSION" "42" 10
+wait_typed "42"
 so_far typed
 python3 "$E2E_DIR/wm_close.py" "$WINDOW" || fail "closed: could not send WM_DELETE_WINDOW"
 played 0 "$LAST_FRAME" window_closed
@@ -131,7 +146,7 @@ begin error
 press 1 1
 wait_line "$TRACE" "$guess_line" 10
 press 1 x
-wait_line "$SESSION" "1x" 10
+wait_typed "1x"
 so_far typed
 press Return
 played 106 "$LAST_FRAME"
@@ -141,7 +156,7 @@ begin break
 press 1 1
 wait_line "$TRACE" "$guess_line" 10
 press 7 7
-wait_line "$SESSION" "77" 10
+wait_typed "77"
 sleep 0.3  # the digits are read and echoed before Ctrl-Break comes
 press ctrl+Pause
 played 255
@@ -153,11 +168,11 @@ begin crash
 press 1 1
 wait_line "$TRACE" "$guess_line" 10
 press 4 2
-wait_line "$SESSION" "42" 10
+wait_typed "42"
 kill -KILL "$GAME_PID"
 wait "$GAME_PID" 2>/dev/null
 grep -q '^end ' "$SESSION" && fail "crash: the session has an end line"
-tail -n1 "$SESSION" | grep -qF '42' || fail "crash: the keys typed before the crash are missing"
+tail -n1 "$SESSION" | sed -E 's/\{think [0-9]+\}//g' | grep -qF '42' || fail "crash: the keys typed before the crash are missing"
 "$REPLAY" --session "$SESSION" --trace "$WORK/crash.replay" >/dev/null 2>&1
 status=$?
 [ "$status" -eq 99 ] || fail "crash: the session plays back to status $status, want 99"

@@ -5,7 +5,8 @@
 # the defusal's report and the card reveal the window shows the replay's frame pixel for
 # pixel; the trace written to a Windows path equals the replay's in every call and argument;
 # "3" ends it with status 0; a guess that is no number ends it with the runtime error and
-# status 106, and its --record session plays in the Linux runner to the same trace. With SDL's
+# status 106, and its --record session plays in the Linux runner to the same trace, and with
+# --play in the Windows game to the runner's trace, picture and status. With SDL's
 # disk driver the recorded stream holds the game's tones; with no sound device (Wine here has
 # none) the game plays silently; settings, screenshot and trace go to folders whose names hold
 # letters beyond ASCII.
@@ -137,6 +138,41 @@ status=$?
 [ "$status" -eq 106 ] || fail "the recorded session played to status $status, want 106"
 same_trace "$WORK/bad-number.trace" "$WORK/recorded.replay"
 echo "ok: --record under a Unicode name: the Linux runner plays the session to the same trace"
+
+# --play: the Windows game plays that session in its window in real time to the runner's
+# trace and status, and holds the runner's last picture, its title saying so, until a key.
+"$REPLAY" --session "$record" --frame "$WORK/recorded.png" >/dev/null 2>&1
+began=$(now_ms)
+GAME_ARGS=(--play "$(win_path "$record")")
+start_wine_game played
+GAME_ARGS=()
+held=
+for i in $(seq 750); do
+    held=$(xdotool search --onlyvisible --name '^BOLTRAMIXEN: session ended, press a key to close$' \
+        2>/dev/null | tail -n1)
+    [ -n "$held" ] && break
+    sleep 0.02
+done
+[ -n "$held" ] || fail "played: no window titled 'BOLTRAMIXEN: session ended, press a key to close'"
+took=$(($(now_ms) - began))
+least=$(grep '^keys ' "$record" | grep -oE '\{(wait|think) [0-9]+\}' | tr -dc '0-9\n' |
+    awk '{ s += $1 } END { print s + 0 }')
+[ "$took" -ge "$least" ] || fail "played: in $took ms, the session takes $least ms"
+for i in $(seq 50); do
+    timeout 5 xwd -silent -id "$held" >"$WORK/played.xwd" 2>/dev/null &&
+        python3 "$WIN_DIR/wine_picture.py" "$WORK/played.xwd" "$WORK/recorded.png" \
+            >"$WORK/played.check" && break
+    sleep 0.1
+done
+python3 "$WIN_DIR/wine_picture.py" "$WORK/played.xwd" "$WORK/recorded.png" >/dev/null ||
+    fail "played: the held picture is not the runner's: $(cat "$WORK/played.check")"
+WINDOW=$held
+xdotool windowfocus --sync "$WINDOW" 2>/dev/null
+press space
+wait_exit "$GAME_PID" 15
+[ "$STATUS" -eq 106 ] || fail "played: status $STATUS, want 106: $(cat "$WORK/played.err")"
+same_trace "$WORK/played.trace" "$WORK/recorded.replay"
+echo "ok: --play: the session plays in the Windows game in $took ms (at least $least) to the runner's trace, picture and status"
 
 # No sound device: Wine's audio drivers find none and the game plays on, silently. Print
 # Screen at the main menu puts the replay's frame, byte for byte, in the Pictures folder; the

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdint>
@@ -68,6 +69,7 @@ class sdl_backend : public backend {
 
     wait_end wait_for_key(key_queue& keys) override {
         just_presented_ = false;
+        if (options_.playback) return played_key_wait(keys);
         if (pump(keys)) return wait_end::window_closed;
         while (keys.empty()) {
             SDL_Event event;
@@ -91,6 +93,13 @@ class sdl_backend : public backend {
         int64_t began = just_presented_ ? present_began_ns_ : monotonic_ns();
         just_presented_ = false;
         int64_t deadline = began + int64_t{milliseconds} * 1'000'000;
+        if (options_.playback) {
+            if (wait_end end = played_sleep(milliseconds, began, keys); end != wait_end::done)
+                return end;
+            timing_.note("delay %u %" PRId64 " %" PRId64, unsigned{milliseconds}, began,
+                         monotonic_ns());
+            return wait_end::done;
+        }
         if (pump(keys)) return wait_end::window_closed;
         // The bulk in the event wait, which wakes for each key; the last 2 ms on the clock.
         for (;;) {
@@ -110,6 +119,8 @@ class sdl_backend : public backend {
 
     wait_end poll_keys(key_queue& keys) override {
         just_presented_ = false;
+        // As in the runner, a key test waits for the session's next key.
+        if (options_.playback) return played_key_wait(keys);
         if (pump(keys)) return wait_end::window_closed;
         if (!keys.empty()) return wait_end::done;
         // A key wakes the wait at once; the time-out only bounds a test that finds none. At
@@ -127,8 +138,14 @@ class sdl_backend : public backend {
         timing_.note("tone %u %" PRId64, unsigned{hertz}, monotonic_ns());
     }
 
-    void finish(int status, const surface&) override {
-        if (options_.hold_message && (status == 106 || status == 255) && video_.is_open()) {
+    void finish(int status, const surface& picture) override {
+        if (options_.playback) {
+            if (!closed_by_player_ && video_.is_open()) {
+                sound_.set(0);
+                sound_.close();
+                hold_session_end(picture);
+            }
+        } else if (options_.hold_message && (status == 106 || status == 255) && video_.is_open()) {
             sound_.set(0);
             sound_.close();
             hold_end(status);
@@ -137,6 +154,111 @@ class sdl_backend : public backend {
     }
 
   private:
+    // ---- playing a session back ----
+
+    // A key wait (or a key test) of the program: the session's next keys, once their time has
+    // come.
+    wait_end played_key_wait(key_queue& keys) {
+        const int64_t began = monotonic_ns();
+        session_playback& playback = *options_.playback;
+        playback.begin_key_wait();
+        for (;;) {
+            const session_playback::step step = playback.key_wait(keys, ms_since(began));
+            if (step.end != wait_end::done) return step.end;
+            if (!keys.empty()) return wait_end::done;
+            if (!step.next_ms) return wait_end::out_of_keys;
+            if (!watch_until(began + int64_t{*step.next_ms} * 1'000'000))
+                return wait_end::window_closed;
+        }
+    }
+
+    // A delay of the program, with the keys typed during it at their times.
+    wait_end played_sleep(uint16_t milliseconds, int64_t began, key_queue& keys) {
+        session_playback& playback = *options_.playback;
+        playback.begin_sleep(milliseconds);
+        for (;;) {
+            const session_playback::step step = playback.sleep(keys, ms_since(began));
+            if (step.end != wait_end::done) return step.end;
+            if (!step.next_ms) break;
+            if (!watch_until(began + int64_t{*step.next_ms} * 1'000'000))
+                return wait_end::window_closed;
+        }
+        if (!watch_until(began + int64_t{milliseconds} * 1'000'000)) return wait_end::window_closed;
+        playback.end_sleep();
+        return wait_end::done;
+    }
+
+    static bool is_modifier(SDL_Scancode code) {
+        return (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) ||
+               code == SDL_SCANCODE_MODE || code == SDL_SCANCODE_CAPSLOCK ||
+               code == SDL_SCANCODE_NUMLOCKCLEAR || code == SDL_SCANCODE_SCROLLLOCK;
+    }
+
+    static uint32_t ms_since(int64_t began_ns) {
+        return static_cast<uint32_t>(std::max<int64_t>(0, monotonic_ns() - began_ns) / 1'000'000);
+    }
+
+    // Handles the window's events until deadline_ns: the player's keys are dropped. False when
+    // the player closed the window.
+    bool watch_until(int64_t deadline_ns) {
+        for (;;) {
+            if (pump(ignored_keys_)) break;
+            ignored_keys_.clear();
+            const int64_t left_ms = (deadline_ns - monotonic_ns()) / 1'000'000 - 2;
+            if (left_ms <= 0) {
+                sleep_until_ns(deadline_ns);
+                if (pump(ignored_keys_)) break;
+                ignored_keys_.clear();
+                return true;
+            }
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, static_cast<int>(left_ms)) &&
+                handle(event, ignored_keys_))
+                break;
+        }
+        ignored_keys_.clear();
+        closed_by_player_ = true;
+        return false;
+    }
+
+    // The session's end: the last picture stays, the title (and in full screen a line below
+    // the picture) saying so, until a key or the window's close. Alt+Enter and the screenshot still
+    // work.
+    void hold_session_end(const surface& picture) {
+        static constexpr const char* message = "session ended, press a key to close";
+        video_.set_title(std::string("BOLTRAMIXEN: ") + message);
+        // Full screen hides the title bar: the message is then below the picture as well.
+        video_.set_hint(message);
+        shown_ = &picture;
+        auto show = [&] { video_.show(picture); };
+        show();
+        SDL_Event event;
+        while (SDL_WaitEvent(&event)) {
+            if (event.type == SDL_WINDOWEVENT &&
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !video_.full_screen())
+                resize_settles_ns_ = monotonic_ns() + settle_ns;
+            const sdl_event_meaning meaning = events_.handle(event, ignored_keys_);
+            ignored_keys_.clear();
+            if (meaning == sdl_event_meaning::window_closed) break;
+            // A modifier alone (the Alt of Alt+Enter, say) is no key yet.
+            if (meaning == sdl_event_meaning::key_down && !event.key.repeat &&
+                !is_modifier(event.key.keysym.scancode))
+                break;
+            if (meaning == sdl_event_meaning::full_screen) {
+                video_.toggle_full_screen();
+                remember();
+                show();
+            } else if (meaning == sdl_event_meaning::screenshot) {
+                screenshot();
+            } else if (meaning == sdl_event_meaning::picture_lost) {
+                video_.picture_lost();
+                video_.redraw_if_due();
+            }
+        }
+        if (resize_settles_ns_ != 0) remember();
+        video_.close();  // before the copy it shows goes
+    }
+
     // The end as the PC's screen showed it once the program had ended, until a key is pressed
     // or the window is closed; the window's title says so, and in full screen a line below the
     // picture.
@@ -253,6 +375,8 @@ class sdl_backend : public backend {
     bool shut_down_ = false;
     bool just_presented_ = false;
     int64_t present_began_ns_ = 0;
+    key_queue ignored_keys_;         // the player's keys while a session plays
+    bool closed_by_player_ = false;  // the window was closed while a session played
 };
 
 }  // namespace

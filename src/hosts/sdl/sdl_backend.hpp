@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "backend.hpp"
+#include "session_playback.hpp"
 #include "window_settings.hpp"
 
 namespace platform {
@@ -23,6 +24,11 @@ struct sdl_host_options {
     // Told when the player changes the window: Alt+Enter, or a resize or (un)maximising once
     // it has settled. The size is the window's out of full screen and maximised.
     std::function<void(bool fullscreen, bool maximised, int width, int height)> remember;
+    // A recorded session to play in real time (it outlives the host), or none. The player's
+    // keys then do not reach the program; Alt+Enter, the screenshot and the window's close
+    // still work. At the end the window keeps the last picture until a key or a close, unless
+    // the player closed it.
+    session_playback* playback = nullptr;
 };
 
 std::unique_ptr<backend> make_sdl_backend(sdl_host_options options = {});

@@ -70,8 +70,9 @@ std::pair<char32_t, size_t> utf8_at(std::string_view text, size_t at) {
 }  // namespace
 
 void key_script_parser::push(int key) {
-    keys_.push_back({now_, key, idle_});
+    keys_.push_back({now_, key, idle_, think_});
     idle_ = false;
+    think_.reset();
 }
 
 bool key_script_parser::add(std::string_view script, std::string& error) {
@@ -114,6 +115,15 @@ bool key_script_parser::add(std::string_view script, std::string& error) {
                 return false;
             }
             now_ += ms;
+            continue;
+        }
+        if (name.starts_with("think ")) {
+            uint32_t ms = 0;
+            if (!whole_number(name.substr(6), ms)) {
+                error = "bad thinking time in {" + std::string(name) + "}";
+                return false;
+            }
+            think_ = ms;
             continue;
         }
         if (name == "idle") {

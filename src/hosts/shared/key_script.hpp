@@ -17,16 +17,21 @@ struct timed_key {
     uint32_t at_ms;
     int key;            // a byte, break_key or close_key
     bool idle = false;  // typed only once the program has taken every key before it and waits
+    // Set when the key came in a key wait: the real milliseconds from the wait's start until it
+    // came (the player's thinking time). Only playing a session in real time uses it.
+    std::optional<uint32_t> think_ms;
 };
 
 // A character stands for its own key: printable ASCII, and UTF-8 text for the characters of
 // code page 437's upper half, which become their bytes (others are refused); in braces: {Enter}
 // {Esc} {Bksp} {Tab}, {Ctrl-A}..{Ctrl-Z}, {Break}, {Close}, {F1}..{F10} and the cursor keys
 // (extended: 0 then the scan code), {xHH} for one byte, {wait MS}, which delays the keys after it,
-// and {idle}, which holds the keys after it until the program has taken every key before it and
-// waits for the next.
+// {idle}, which holds the keys after it until the program has taken every key before it and
+// waits for the next, and {think MS}: the next key came MS real milliseconds into a key wait
+// (the program's clock stands still in one, so the runner has no use for it).
 //
-// A script may come in pieces (the lines of a file): the time and a pending {idle} carry over.
+// A script may come in pieces (the lines of a file): the time and a pending {idle} or {think}
+// carry over.
 class key_script_parser {
   public:
     // Adds the keys of text. On a malformed text, false, and error says why and where.
@@ -42,6 +47,7 @@ class key_script_parser {
     std::vector<timed_key> keys_;
     uint32_t now_ = 0;
     bool idle_ = false;
+    std::optional<uint32_t> think_;
 };
 
 // The whole script at once.

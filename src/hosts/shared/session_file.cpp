@@ -37,25 +37,33 @@ std::string_view first_word(std::string_view line, std::string_view& rest) {
     return line.substr(0, space);
 }
 
-std::optional<std::string> check_first_line(std::string_view line) {
-    if (line.starts_with(session_format) &&
-        (line.size() == session_format.size() || line[session_format.size()] == ',' ||
-         line[session_format.size()] == ' '))
-        return std::nullopt;
+// Whether line starts with format, followed by nothing, a comma or a space.
+bool names_format(std::string_view line, std::string_view format) {
+    return line.starts_with(format) && (line.size() == format.size() ||
+                                        line[format.size()] == ',' || line[format.size()] == ' ');
+}
+
+// The format the first line names (1 or 2), or 0 with the problem.
+int check_first_line(std::string_view line, std::string& problem) {
+    if (names_format(line, session_format)) return 2;
+    if (names_format(line, session_format_1)) return 1;
     constexpr std::string_view family = "BOLTRAMIXEN session ";
-    std::string problem;
     if (line.starts_with(family)) {
         problem = "session format ";
         problem += shown(line.substr(family.size()));
         problem += " is not known; this program reads '";
+        problem += session_format_1;
+        problem += "' and '";
+        problem += session_format;
+        problem += "'";
     } else {
         problem = "not a session file: the first line is ";
         problem += shown(line);
         problem += ", not '";
+        problem += session_format;
+        problem += ", ...'";
     }
-    problem += session_format;
-    problem += line.starts_with(family) ? "'" : ", ...'";
-    return problem;
+    return 0;
 }
 
 }  // namespace
@@ -76,7 +84,9 @@ std::optional<session> parse_session(std::string_view text, std::string& error) 
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         if (line.ends_with('\r')) line.remove_suffix(1);
         if (number == 1) {
-            if (auto problem = check_first_line(line)) return fail(*problem);
+            std::string problem;
+            result.format = check_first_line(line, problem);
+            if (result.format == 0) return fail(problem);
             continue;
         }
         if (line.empty() || line.starts_with('#')) continue;
@@ -84,6 +94,9 @@ std::optional<session> parse_session(std::string_view text, std::string& error) 
         std::string_view rest;
         std::string_view word = first_word(line, rest);
         if (word == "keys") {
+            // Every '{' opens a name, so "{think " can only be one.
+            if (result.format == 1 && rest.find("{think ") != std::string_view::npos)
+                return fail("{think MS} is not in session format 1 (the first line says 1)");
             std::string problem;
             if (!keys.add(rest, problem)) return fail(problem);
         } else if (word == "random") {
@@ -116,6 +129,29 @@ std::optional<session> parse_session(std::string_view text, std::string& error) 
     return result;
 }
 
+std::optional<session> read_session_file(const std::string& path, std::string& error) {
+    std::FILE* file = open_file(path, "rb");
+    if (!file) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[65536];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    const int reason = errno;
+    std::fclose(file);
+    if (failed) {
+        error = "cannot read " + path + ": " + std::strerror(reason);
+        return std::nullopt;
+    }
+    std::string problem;
+    std::optional<session> result = parse_session(text, problem);
+    if (!result) error = path + ":" + problem;
+    return result;
+}
+
 // ---- writing ----
 
 session_writer::~session_writer() {
@@ -145,7 +181,7 @@ bool session_writer::open(const std::string& path, std::string_view program, std
 void session_writer::open(std::FILE* file, std::string_view program, std::string_view recorded_at) {
     file_ = file;
     write(std::string(session_format) + ", " + std::string(program) + "\n# recorded " +
-          std::string(recorded_at) + "; play it with boltramixen-replay --session FILE\n");
+          std::string(recorded_at) + "; watch it with boltramixen --play FILE\n");
 }
 
 void session_writer::write(std::string_view text) {
@@ -183,11 +219,11 @@ void session_writer::flush_pending_zero() {
     put(key_text(0));
 }
 
-void session_writer::key(uint32_t at_ms, int key, bool idle) {
+void session_writer::key(uint32_t at_ms, int key, std::optional<uint32_t> think_ms) {
     if (pending_zero_) {
         pending_zero_ = false;
         std::string_view name = extended_key_name(key);
-        if (at_ms == pending_zero_ms_ && !name.empty()) {
+        if (at_ms == pending_zero_ms_ && !name.empty() && !think_ms) {
             std::string braced = "{";
             braced += name;
             braced += "}";
@@ -201,10 +237,11 @@ void session_writer::key(uint32_t at_ms, int key, bool idle) {
         text += "{wait " + std::to_string(at_ms - written_ms_) + "}";
         written_ms_ = at_ms;
     }
+    if (think_ms) text += "{think " + std::to_string(*think_ms) + "}";
     // Only Ctrl-Break (which throws the keys waiting away) and the window's close (which ends
     // the program at once) act on the keys before them: elsewhere {idle} would change nothing
     // and is left out.
-    if (idle && (key == break_key || key == close_key)) text += "{idle}";
+    if (think_ms && (key == break_key || key == close_key)) text += "{idle}";
     if (key == 0) {
         // The start of an extended key: written with its scan code, by name where it has one.
         pending_zero_ = true;
