@@ -99,7 +99,7 @@ build_library() {
     local name version
     read -r name version <<<"$(source_of "$dev")"
     local stamp=$prefix/stamps/$name
-    local want="$version $*"
+    local want="$version $* $reproducible"
     if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
         local built
         built=$(cat "$deps/src/${name}_${version#*:}/.unpacked" 2>/dev/null || true)
@@ -110,7 +110,11 @@ build_library() {
     local build=$deps/build/$name
     rm -rf "$build"
     step "building $name $(cat "$deps/src/${name}_${version#*:}/.unpacked") for Windows"
-    if ! { cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    # The source and build folders are named by the package alone in what is compiled (the
+    # __FILE__ of SDL's assertions, for one), so no builder's folder ships in SDL2.dll.
+    local maps="-ffile-prefix-map=$tree=$name -ffile-prefix-map=$build=$name/build"
+    if ! { CFLAGS="$maps" CXXFLAGS="$maps" \
+           cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
              -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DMINGW_DEPS_PREFIX="$prefix" \
              -DCMAKE_INSTALL_PREFIX="$prefix" "$@" &&
            cmake --build "$build" -j "$jobs" ${only_target:+--target "$only_target"} &&
@@ -123,6 +127,9 @@ build_library() {
     mkdir -p "$prefix/stamps"
     echo "$want" >"$stamp"
 }
+
+# Part of each library's stamp: a build from before the folders were mapped away is redone.
+reproducible=file-prefix-map
 
 # SDL2 as SDL2.dll beside the programs, without the subsystems the game does not use.
 strip_sdl2() { x86_64-w64-mingw32-strip --strip-unneeded "$prefix/bin/SDL2.dll"; }
