@@ -207,6 +207,8 @@ class sdl_backend : public backend {
             !video_.full_screen()) {
             resize_settles_ns_ = monotonic_ns() + settle_ns;
         }
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+            video_.follow_display();
         switch (events_.handle(event, keys)) {
             case sdl_event_meaning::window_closed:
                 return true;

@@ -75,6 +75,16 @@ void store_pixel(uint8_t* at, Uint32 colour, int depth) {
     }
 }
 
+#ifdef _WIN32
+// The display's scaling as dots per inch (96 is 100 %), or 96 when SDL cannot tell.
+int display_dpi(int display) {
+    float dpi = 0;
+    if (display < 0 || SDL_GetDisplayDPI(display, nullptr, &dpi, nullptr) != 0 || dpi < 48)
+        return 96;
+    return static_cast<int>(dpi + 0.5f);
+}
+#endif
+
 }  // namespace
 
 // One line before the graphics error: why there is no window.
@@ -86,6 +96,14 @@ bool sdl_video::open(const window_settings& settings) {
     if (window_) return true;
     if (no_display_) return false;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+#ifdef _WIN32
+    // Per-monitor DPI aware, as the manifest says too, so that Windows does not stretch the
+    // window as a bitmap. SDL keeps counting in the window's pixels: its DPI scaling would
+    // make the window surface a bitmap of the scaled size inside the larger window. This host
+    // scales the sizes itself instead (to_pixels).
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "0");
+#endif
     silence_wayland();
     const bool no_display_named = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -109,15 +127,19 @@ bool sdl_video::open(const window_settings& settings) {
     windowed_height_ = std::max(settings.height, screen_height);
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+#ifdef _WIN32
+    dpi_ = display_dpi(0);  // where SDL_WINDOWPOS_CENTERED opens the window
+#endif
     window_ = SDL_CreateWindow("BOLTRAMIXEN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               windowed_width_, windowed_height_, flags);
+                               to_pixels(windowed_width_), to_pixels(windowed_height_), flags);
     if (!window_) {
         no_window(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         no_display_ = true;
         return false;
     }
-    SDL_SetWindowMinimumSize(window_, screen_width, screen_height);
+    SDL_SetWindowMinimumSize(window_, to_pixels(screen_width), to_pixels(screen_height));
+    follow_display();
     if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<uint8_t*>(icon_rgba), icon_size, icon_size, 32, icon_size * 4,
             SDL_PIXELFORMAT_RGBA32)) {
@@ -140,7 +162,25 @@ bool sdl_video::full_screen() const {
 void sdl_video::remembered_size(int& width, int& height) const {
     width = windowed_width_;
     height = windowed_height_;
-    if (window_ && !full_screen()) SDL_GetWindowSize(window_, &width, &height);
+    if (window_ && !full_screen()) {
+        SDL_GetWindowSize(window_, &width, &height);
+        width = to_units(width);
+        height = to_units(height);
+    }
+}
+
+void sdl_video::follow_display() {
+#ifdef _WIN32
+    if (!window_) return;
+    const int dpi = display_dpi(SDL_GetWindowDisplayIndex(window_));
+    if (dpi == dpi_) return;
+    int width = windowed_width_, height = windowed_height_;
+    remembered_size(width, height);
+    dpi_ = dpi;
+    SDL_SetWindowMinimumSize(window_, to_pixels(screen_width), to_pixels(screen_height));
+    if (!full_screen()) SDL_SetWindowSize(window_, to_pixels(width), to_pixels(height));
+    redraw_due_ = true;
+#endif
 }
 
 void sdl_video::set_title(const std::string& title) {
@@ -163,9 +203,9 @@ void sdl_video::show(const surface& picture) {
 bool sdl_video::toggle_full_screen() {
     if (!window_) return false;
     bool full = full_screen();
-    if (!full) SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
+    if (!full) remembered_size(windowed_width_, windowed_height_);
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (full) SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+    if (full) SDL_SetWindowSize(window_, to_pixels(windowed_width_), to_pixels(windowed_height_));
     redraw_due_ = true;
     return !full;
 }
