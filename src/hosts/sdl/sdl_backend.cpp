@@ -173,7 +173,8 @@ class sdl_backend : public backend {
         if (!shown_) return;
         const std::string path = screenshot_path(pictures_folder(), std::time(nullptr));
         if (write_png(path, *shown_)) {
-            std::fprintf(stderr, "boltramixen: screenshot saved to %s\n", path.c_str());
+            if (options_.tell_screenshots)
+                std::fprintf(stderr, "boltramixen: screenshot saved to %s\n", path.c_str());
             trace_host_event("screenshot " + path);
         } else {
             std::fprintf(stderr, "boltramixen: cannot write the screenshot %s\n", path.c_str());
