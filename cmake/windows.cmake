@@ -8,6 +8,17 @@ foreach(program boltramixen boltramixen-replay)
   target_link_options(${program} PRIVATE -static -static-libgcc -static-libstdc++
                       -Wl,--no-insert-timestamp)
 endforeach()
+# GNU ld orders a program's imports by the paths of the import libraries it was given. SDL2's
+# is linked from a copy in the build folder, which the link names relative to that folder, so
+# the order, and the program, is the same wherever the build and the libraries are.
+foreach(config "" _RELEASE)
+  get_target_property(sdl2_implib SDL2::SDL2 IMPORTED_IMPLIB${config})
+  if(sdl2_implib)
+    configure_file(${sdl2_implib} ${CMAKE_BINARY_DIR}/sdl2/libSDL2.dll.a COPYONLY)
+    set_target_properties(SDL2::SDL2 PROPERTIES IMPORTED_IMPLIB${config}
+                                                ${CMAKE_BINARY_DIR}/sdl2/libSDL2.dll.a)
+  endif()
+endforeach()
 # A GUI program: its messages go to the starter's console or a message box.
 set_target_properties(boltramixen PROPERTIES WIN32_EXECUTABLE ON)
 target_sources(boltramixen PRIVATE ${CMAKE_SOURCE_DIR}/src/app/windows_messages.cpp)
