@@ -8,18 +8,29 @@ foreach(program boltramixen boltramixen-replay)
   target_link_options(${program} PRIVATE -static -static-libgcc -static-libstdc++
                       -Wl,--no-insert-timestamp)
 endforeach()
+# GNU ld orders a program's imports by the paths of the import libraries it was given. SDL2's
+# is linked from a copy in the build folder, which the link names relative to that folder, so
+# the order, and the program, is the same wherever the build and the libraries are.
+foreach(config "" _RELEASE)
+  get_target_property(sdl2_implib SDL2::SDL2 IMPORTED_IMPLIB${config})
+  if(sdl2_implib)
+    configure_file(${sdl2_implib} ${CMAKE_BINARY_DIR}/sdl2/libSDL2.dll.a COPYONLY)
+    set_target_properties(SDL2::SDL2 PROPERTIES IMPORTED_IMPLIB${config}
+                                                ${CMAKE_BINARY_DIR}/sdl2/libSDL2.dll.a)
+  endif()
+endforeach()
 # A GUI program: its messages go to the starter's console or a message box.
 set_target_properties(boltramixen PROPERTIES WIN32_EXECUTABLE ON)
 target_sources(boltramixen PRIVATE ${CMAKE_SOURCE_DIR}/src/app/windows_messages.cpp)
-# The wide command line is split by CommandLineToArgvW.
-target_link_libraries(platform PUBLIC shell32)
+# The wide command line is split by CommandLineToArgvW; the Pictures folder is a known folder.
+target_link_libraries(platform PUBLIC shell32 ole32 uuid)
 
 # The icon is the Linux icons' images (drawn by the native build from the title screen) in
 # one .ico.
 set(BOLTRAMIXEN_NATIVE_ICONS "${CMAKE_SOURCE_DIR}/build/icons" CACHE PATH
     "The native build's icons folder (NxN/apps/boltramixen.png)")
 find_program(IMAGEMAGICK_CONVERT NAMES convert-im6.q16 convert REQUIRED)
-set(ico_sizes 32 48 64 128 256)
+set(ico_sizes 16 32 48 64 128 256)
 set(ico_sources)
 foreach(size ${ico_sizes})
   list(APPEND ico_sources ${BOLTRAMIXEN_NATIVE_ICONS}/${size}x${size}/apps/boltramixen.png)
@@ -43,6 +54,7 @@ if(PROJECT_VERSION_PATCH)
   set(rc_patch ${PROJECT_VERSION_PATCH})
 endif()
 set(RC_VERSION_COMMAS "${rc_major},${rc_minor},${rc_patch},0")
+set(RC_VERSION_DOTS "${rc_major}.${rc_minor}.${rc_patch}.0")
 set(RC_ICON ${ico_file})
 foreach(program boltramixen boltramixen-replay)
   set(RC_NAME ${program})
@@ -51,9 +63,12 @@ foreach(program boltramixen boltramixen-replay)
   else()
     set(RC_DESCRIPTION "BOLTRAMIXEN's headless runner")
   endif()
+  set(RC_MANIFEST ${CMAKE_BINARY_DIR}/${program}.manifest)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/boltramixen.manifest.in ${RC_MANIFEST}
+                 @ONLY)
   set(rc_file ${CMAKE_BINARY_DIR}/${program}.rc)
   configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/boltramixen.rc.in ${rc_file} @ONLY)
-  set_source_files_properties(${rc_file} PROPERTIES OBJECT_DEPENDS ${ico_file})
+  set_source_files_properties(${rc_file} PROPERTIES OBJECT_DEPENDS "${ico_file};${RC_MANIFEST}")
   target_sources(${program} PRIVATE ${rc_file})
   add_dependencies(${program} windows_icon)
 endforeach()

@@ -99,7 +99,7 @@ build_library() {
     local name version
     read -r name version <<<"$(source_of "$dev")"
     local stamp=$prefix/stamps/$name
-    local want="$version $*"
+    local want="$version $* $reproducible"
     if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
         local built
         built=$(cat "$deps/src/${name}_${version#*:}/.unpacked" 2>/dev/null || true)
@@ -110,7 +110,12 @@ build_library() {
     local build=$deps/build/$name
     rm -rf "$build"
     step "building $name $(cat "$deps/src/${name}_${version#*:}/.unpacked") for Windows"
-    if ! { cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    # The source and build folders are named by the package alone in what is compiled (the
+    # __FILE__ of SDL's assertions, for one), so no builder's folder ships in SDL2.dll; and the
+    # DLL has no link time stamp. Two builds in different folders give the same bytes.
+    local maps="-ffile-prefix-map=$tree=$name -ffile-prefix-map=$build=$name/build"
+    if ! { CFLAGS="$maps" CXXFLAGS="$maps" LDFLAGS="-Wl,--no-insert-timestamp" \
+           cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
              -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DMINGW_DEPS_PREFIX="$prefix" \
              -DCMAKE_INSTALL_PREFIX="$prefix" "$@" &&
            cmake --build "$build" -j "$jobs" ${only_target:+--target "$only_target"} &&
@@ -124,8 +129,14 @@ build_library() {
     echo "$want" >"$stamp"
 }
 
+# Part of each library's stamp: a build from before it was reproducible is redone.
+reproducible="file-prefix-map no-insert-timestamp stamp-0"
+
 # SDL2 as SDL2.dll beside the programs, without the subsystems the game does not use.
-strip_sdl2() { x86_64-w64-mingw32-strip --strip-unneeded "$prefix/bin/SDL2.dll"; }
+# strip writes SOURCE_DATE_EPOCH, else the time now, as the DLL's time stamp: 0, as linked.
+strip_sdl2() {
+    SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip --strip-unneeded "$prefix/bin/SDL2.dll"
+}
 after_install=strip_sdl2 build_library libsdl2-dev -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF \
     -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
     -DSDL_VULKAN=OFF -DSDL_OPENGLES=OFF

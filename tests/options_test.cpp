@@ -94,6 +94,44 @@ TEST(options, help_lists_every_option_on_its_own_line_and_version_names_the_rele
     EXPECT_EQ(version.out, "boltramixen " BOLTRAMIXEN_VERSION "\n");
 }
 
+// Each system's help names its own settings place; in a message box's proportional font the
+// help has no column padding and no line breaks inside a paragraph.
+TEST(options, help_names_each_systems_settings_place_and_fits_a_message_box) {
+    using platform::help_layout, platform::help_system;
+    const std::string posix = platform::help_text(help_system::posix, help_layout::terminal);
+    const std::string windows = platform::help_text(help_system::windows, help_layout::terminal);
+    if (platform::this_system == help_system::posix) {
+        EXPECT_EQ(parse({"--help"}).out, posix);
+    }
+    const std::string xdg = "$XDG_CONFIG_HOME/boltramixen/boltramixen.conf\n";
+    const std::string appdata = "%APPDATA%\\boltramixen\\boltramixen.conf\n";
+    ASSERT_NE(posix.find(xdg), std::string::npos) << posix;
+    ASSERT_NE(windows.find(appdata), std::string::npos) << windows;
+    // The one difference: the settings place.
+    std::string as_posix = windows;
+    as_posix.replace(as_posix.find(appdata), appdata.size(), xdg);
+    EXPECT_EQ(as_posix, posix);
+
+    for (help_system system : {help_system::posix, help_system::windows}) {
+        const std::string box = platform::help_text(system, help_layout::message_box);
+        for (const char* line :
+             {"\n-h, --help: show this help and end\n", "\n--version: show the version and end\n",
+              "\n--scale=MODE: fit (fill, sharp; default) or integer (whole multiples)\n",
+              "\n--record=FILE: write the keys and random numbers to FILE (for a bug report)\n"})
+            EXPECT_NE(box.find(line), std::string::npos) << line << " in\n" << box;
+        EXPECT_EQ(box.find("  "), std::string::npos) << box;
+        // The notes are one line, which the box wraps.
+        const size_t notes = box.find("\nSettings not given here");
+        ASSERT_NE(notes, std::string::npos) << box;
+        EXPECT_EQ(box.find('\n', notes + 1), box.size() - 1) << box;
+        EXPECT_NE(
+            box.find(system == help_system::windows ? appdata.substr(0, 38) : xdg.substr(0, 45),
+                     notes),
+            std::string::npos)
+            << box;
+    }
+}
+
 TEST(options, a_refused_command_line_names_the_option_and_the_problem_and_ends_with_2) {
     const struct {
         std::vector<std::string> args;

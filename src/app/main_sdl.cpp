@@ -21,17 +21,37 @@
 #include "windows_messages.hpp"
 #endif
 
+namespace {
+
+// How the program ends, for the message box's icon on Windows.
+void ending(int status, bool asked_for = false) {
+#ifdef _WIN32
+    messages_end_with(status, asked_for);
+#else
+    (void)status, (void)asked_for;
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
 #ifdef _WIN32
-    route_messages_to_console_or_box();
+    const bool box = route_messages_to_console_or_box();
+#else
+    const bool box = false;
 #endif
     platform::utf8_arguments arguments(argc, argv);
     argc = arguments.argc();
     argv = arguments.argv();
     platform::binary_standard_streams();
     platform::game_options game_options;
-    if (int status = platform::parse_options(argc, argv, game_options, stdout, stderr); status >= 0)
+    if (int status = platform::parse_options(
+            argc, argv, game_options, stdout, stderr,
+            box ? platform::help_layout::message_box : platform::help_layout::terminal);
+        status >= 0) {
+        ending(status, status == 0);  // 0: --help or --version
         return status;
+    }
 
     platform::run_options options;
     // --record: the session goes to its file as it happens. One that cannot be made ends the
@@ -42,6 +62,7 @@ int main(int argc, char** argv) {
         if (!session.open(game_options.record_path, "boltramixen " BOLTRAMIXEN_VERSION, error)) {
             std::fprintf(stderr, "boltramixen: cannot write %s: %s\n",
                          game_options.record_path.c_str(), error.c_str());
+            ending(platform::command_line_status);
             return platform::command_line_status;
         }
         options.recorder = &session;
@@ -95,6 +116,8 @@ int main(int argc, char** argv) {
     host_options.mute = game_options.mute || remembered.mute;
     host_options.hold_message = game_options.hold_message;
     if (playback) host_options.playback = &*playback;
+    // A box at the end holds only what went wrong, not a screenshot's name.
+    host_options.tell_screenshots = !box;
     host_options.remember = [](bool fullscreen, bool maximised, int width, int height) {
         remembered.fullscreen = fullscreen;
         remembered.maximised = maximised;
@@ -116,6 +139,10 @@ int main(int argc, char** argv) {
                          trace_path.c_str(), std::strerror(error));
         };
     }
+    options.at_end = [](int status) {
+        ending(status);
+        return status;
+    };
     static std::unique_ptr<platform::backend> host = platform::make_sdl_backend(host_options);
     platform::start(*host, options);
     main_loop();

@@ -38,17 +38,21 @@ struct getopt_arrays {
     }
 };
 
-// One --help line an option, in the table's order: "  -h, --help", padded to width, then the
-// description.
+// One option's --help line: "  -h, --help", padded to width, then the description; with width
+// 0, for a proportional font, "-h, --help: " and the description, unpadded.
+inline std::string option_line(const option_spec& spec, int width) {
+    std::string left = spec.value < 256 ? std::string("-") + static_cast<char>(spec.value) + ", "
+                                        : std::string(width > 0 ? "    " : "");
+    left += std::string("--") + spec.name;
+    if (spec.argument) left += std::string("=") + spec.argument;
+    if (width == 0) return left + ": " + spec.help + "\n";
+    if (static_cast<int>(left.size()) < width) left.resize(width, ' ');
+    return "  " + left + " " + spec.help + "\n";
+}
+
+// The --help lines of every option, in the table's order.
 inline void print_option_lines(std::FILE* out, std::span<const option_spec> table, int width) {
-    for (const option_spec& spec : table) {
-        std::string left = spec.value < 256
-                               ? std::string("-") + static_cast<char>(spec.value) + ", "
-                               : std::string("    ");
-        left += std::string("--") + spec.name;
-        if (spec.argument) left += std::string("=") + spec.argument;
-        std::fprintf(out, "  %-*s %s\n", width, left.c_str(), spec.help);
-    }
+    for (const option_spec& spec : table) std::fputs(option_line(spec, width).c_str(), out);
 }
 
 }  // namespace platform

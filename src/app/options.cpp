@@ -54,23 +54,35 @@ const option_spec* find_spec(int value) {
     return nullptr;
 }
 
-void print_help(std::FILE* out) {
-    std::fprintf(out,
-                 "Usage: %s [OPTION]...\n"
-                 "A keyboard game of bomb codes and cards on a 640x480, 16-colour screen.\n"
-                 "\n",
-                 program);
-    print_option_lines(out, option_table, 22);
-    std::fprintf(out,
-                 "\n"
-                 "Settings not given here come from $XDG_CONFIG_HOME/boltramixen/boltramixen.conf\n"
-                 "(or BOLTRAMIXEN_CONFIG); full screen and the window size are remembered there.\n"
-                 "Print Screen or Ctrl+F5 saves the picture. Exit status: 0 after \"3 : Kilepes\"\n"
-                 "or closing the window, 1 without a display, 106 on a guess that is no number,\n"
-                 "255 after Ctrl-Break, 2 on a bad command line.\n"
-                 "With --play, the session's own status (99 if it has no end, 0 if the window is\n"
-                 "closed during it), once a key closes its last picture.\n");
+}  // namespace
+
+std::string help_text(help_system system, help_layout layout) {
+    const bool box = layout == help_layout::message_box;
+    std::string text = std::string("Usage: ") + program +
+                       " [OPTION]...\n"
+                       "A keyboard game of bomb codes and cards on a 640x480, 16-colour screen.\n"
+                       "\n";
+    for (const option_spec& spec : option_table) text += option_line(spec, box ? 0 : 22);
+    const char* settings = system == help_system::windows
+                               ? "%APPDATA%\\boltramixen\\boltramixen.conf"
+                               : "$XDG_CONFIG_HOME/boltramixen/boltramixen.conf";
+    std::string notes =
+        std::string("Settings not given here come from ") + settings +
+        "\n"
+        "(or BOLTRAMIXEN_CONFIG); full screen and the window size are remembered there.\n"
+        "Print Screen or Ctrl+F5 saves the picture. Exit status: 0 after \"3 : Kilepes\"\n"
+        "or closing the window, 1 without a display, 106 on a guess that is no number,\n"
+        "255 after Ctrl-Break, 2 on a bad command line.\n"
+        "With --play, the session's own status (99 if it has no end, 0 if the window is\n"
+        "closed during it), once a key closes its last picture.\n";
+    // In a box the paragraph is one line, which the box wraps to its own width.
+    if (box)
+        for (size_t at = notes.find('\n'); at + 1 < notes.size(); at = notes.find('\n', at))
+            notes[at] = ' ';
+    return text + "\n" + notes;
 }
+
+namespace {
 
 int refuse(std::FILE* err, const std::string& problem) {
     std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", program, problem.c_str(),
@@ -100,7 +112,8 @@ std::optional<int> parse_volume(std::string_view text) {
     return value;
 }
 
-int parse_options(int argc, char** argv, game_options& options, std::FILE* out, std::FILE* err) {
+int parse_options(int argc, char** argv, game_options& options, std::FILE* out, std::FILE* err,
+                  help_layout layout) {
     getopt_arrays arrays(option_table);
 
     opterr = 0;  // the messages below name the option in one line
@@ -110,7 +123,7 @@ int parse_options(int argc, char** argv, game_options& options, std::FILE* out, 
         if (c == -1) break;
         switch (c) {
             case 'h':
-                print_help(out);
+                std::fputs(help_text(this_system, layout).c_str(), out);
                 return 0;
             case opt_version:
                 std::fprintf(out, "%s %s\n", program, BOLTRAMIXEN_VERSION);

@@ -148,7 +148,11 @@ std::string printable(std::string_view s) {
 }
 
 std::string directory_of(const std::string& path) {
+#ifdef _WIN32
+    size_t slash = path.find_last_of("/\\");
+#else
     size_t slash = path.rfind('/');
+#endif
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
@@ -203,7 +207,7 @@ std::string settings_path(const std::string& override_path) {
     if (auto file = environment("BOLTRAMIXEN_CONFIG"); file && !file->empty()) return *file;
 #ifdef _WIN32
     if (auto data = environment("APPDATA"); data && !data->empty())
-        return *data + "/boltramixen/boltramixen.conf";
+        return *data + "\\boltramixen\\boltramixen.conf";
 #else
     if (auto config = environment("XDG_CONFIG_HOME"); config && config->starts_with("/"))
         return *config + "/boltramixen/boltramixen.conf";

@@ -15,6 +15,8 @@ namespace {
 
 // Where the messages are kept when there is no console; empty when there is one.
 wchar_t kept_messages[MAX_PATH];
+// The box's icon, by how the program ended.
+UINT box_icon = MB_ICONWARNING;
 
 bool usable(DWORD which) {
     HANDLE handle = GetStdHandle(which);
@@ -51,25 +53,35 @@ void show_kept_messages() {
         MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(size, L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    MessageBoxW(nullptr, wide.c_str(), L"BOLTRAMIXEN", MB_OK | MB_ICONINFORMATION);
+    MessageBoxW(nullptr, wide.c_str(), L"BOLTRAMIXEN", MB_OK | box_icon);
 }
 
 }  // namespace
 
-void route_messages_to_console_or_box() {
+bool route_messages_to_console_or_box() {
     const bool output = usable(STD_OUTPUT_HANDLE), error = usable(STD_ERROR_HANDLE);
-    if (output && error) return;  // both redirected, or a console already
+    if (output && error) return false;  // both redirected, or a console already
     if (AttachConsole(ATTACH_PARENT_PROCESS)) {
         if (!output) send(stdout, 1, L"CONOUT$", 0);
         if (!error) send(stderr, 2, L"CONOUT$", 0);
-        return;
+        return false;
     }
     wchar_t folder[MAX_PATH];
     if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"bmx", 0, kept_messages))
-        return;
+        return false;
     // Both in append mode and unbuffered: what each writes lands after the other's, in order.
     if (!output) send(stdout, 1, kept_messages, _O_APPEND);
     if (!error) send(stderr, 2, kept_messages, _O_APPEND);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::atexit(show_kept_messages);
+    return true;
+}
+
+void messages_end_with(int status, bool asked_for) {
+    if (asked_for)
+        box_icon = MB_ICONINFORMATION;
+    else if (status == 1 || status == 2 || status == 106)
+        box_icon = MB_ICONERROR;
+    else
+        box_icon = MB_ICONWARNING;
 }

@@ -175,8 +175,12 @@ same_trace "$WORK/played.trace" "$WORK/recorded.replay"
 echo "ok: --play: the session plays in the Windows game in $took ms (at least $least) to the runner's trace, picture and status"
 
 # No sound device: Wine's audio drivers find none and the game plays on, silently. Print
-# Screen at the main menu puts the replay's frame, byte for byte, in the Pictures folder; the
-# trace goes to a folder named beyond ASCII too.
+# Screen at the main menu puts the replay's frame, byte for byte, in the Pictures folder (the
+# profile's: the known folder the registry names is missing); the trace goes to a folder named
+# beyond ASCII too.
+wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
+    /v 'My Pictures' /t REG_EXPAND_SZ /d 'C:\no such folder' /f >/dev/null 2>&1 ||
+    fail "cannot move the Pictures known folder"
 TRACE_DIR="$WORK/Jégverem ő ж"
 mkdir -p "$TRACE_DIR"
 start_wine_game silent

@@ -1,8 +1,9 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# The Windows zip is reproducible: the same sources built again in another folder, with the
-# same SOURCE_DATE_EPOCH (the last commit's unless set), give the zip make windows made, byte
-# for byte; and it holds what a player needs.
+# The Windows zip is reproducible: the same sources copied to another folder and built there,
+# SDL2, zlib and libpng included, with the same SOURCE_DATE_EPOCH (the last commit's unless
+# set), give the zip make windows made, byte for byte; it holds what a player needs, and no
+# file in it names a folder either build was made in.
 #   reproducible_zip.sh SOURCE_DIR ZIP DEPS_PREFIX NATIVE_ICONS
 set -u
 source_dir=$1 zip=$2 deps_prefix=$3 icons=$4
@@ -22,12 +23,24 @@ if names != want:
     sys.exit(f"entries {names}, want {want}")
 PY
 
-cmake -S "$source_dir" -B "$work/cross" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake" \
-    -DMINGW_DEPS_PREFIX="$deps_prefix" -DBUILD_TESTING=OFF \
+# The sources as the working tree has them, in another folder; the libraries' source packages
+# as the first build fetched and unpacked them (nothing is fetched again), built anew there.
+deps_dir=$(dirname "$deps_prefix")
+[ -d "$deps_dir/src" ] || fail "no fetched source packages in $deps_dir/src"
+mkdir -p "$work/src" "$work/deps"
+(cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
+    xargs -0 cp --parents -t "$work/src") || fail "cannot copy the sources"
+cp -a "$deps_dir/src" "$work/deps/" || fail "cannot copy the source packages"
+JOBS=4 "$work/src/scripts/windows-deps.sh" "$work/deps" >"$work/deps.log" 2>&1 ||
+    fail "the libraries: $(tail -n 20 "$work/deps.log")"
+grep -q "fetching" "$work/deps.log" && fail "the second build fetched sources: $(cat "$work/deps.log")"
+
+cmake -S "$work/src" -B "$work/cross" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/mingw-w64-x86_64.cmake" \
+    -DMINGW_DEPS_PREFIX="$work/deps/prefix" -DBUILD_TESTING=OFF \
     -DBOLTRAMIXEN_NATIVE_ICONS="$icons" >"$work/configure.log" 2>&1 ||
     fail "configure: $(tail -n 20 "$work/configure.log")"
-cmake --build "$work/cross" -j 2 >"$work/build.log" 2>&1 || fail "build: $(tail -n 20 "$work/build.log")"
+cmake --build "$work/cross" -j 4 >"$work/build.log" 2>&1 || fail "build: $(tail -n 20 "$work/build.log")"
 (cd "$work/cross" && cpack -G ZIP -B "$work" >"$work/cpack.log" 2>&1) ||
     fail "cpack: $(tail -n 20 "$work/cpack.log")"
 again=$work/$(basename "$zip")
@@ -43,4 +56,16 @@ for x, y in zip(a.infolist(), b.infolist()):
 PY
     fail "a second build in another folder gives another zip"
 fi
-echo "ok: $(basename "$zip") built again in another folder is the same, byte for byte"
+echo "ok: $(basename "$zip") built again in another folder, libraries included, is the same, byte for byte"
+
+# Neither build's folders are named in what ships.
+python3 - "$zip" "$source_dir" "$deps_dir" "$work" <<'PY' || fail "a shipped file names a build folder"
+import sys, zipfile
+archive, folders = zipfile.ZipFile(sys.argv[1]), sys.argv[2:]
+bad = [(i.filename, f) for i in archive.infolist() for f in folders
+       if f.encode() in archive.read(i) or f.encode("utf-16-le") in archive.read(i)]
+for name, folder in bad:
+    print(f"{name} holds {folder}")
+sys.exit(1 if bad else 0)
+PY
+echo "ok: no file in the zip names the source, build or libraries' folders"

@@ -302,7 +302,8 @@ class sdl_backend : public backend {
         if (!shown_) return;
         const std::string path = screenshot_path(pictures_folder(), std::time(nullptr));
         if (write_png(path, *shown_)) {
-            std::fprintf(stderr, "boltramixen: screenshot saved to %s\n", path.c_str());
+            if (options_.tell_screenshots)
+                std::fprintf(stderr, "boltramixen: screenshot saved to %s\n", path.c_str());
             trace_host_event("screenshot " + path);
         } else {
             std::fprintf(stderr, "boltramixen: cannot write the screenshot %s: %s\n", path.c_str(),
@@ -337,6 +338,8 @@ class sdl_backend : public backend {
             !video_.full_screen()) {
             resize_settles_ns_ = monotonic_ns() + settle_ns;
         }
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+            video_.follow_display();
         switch (events_.handle(event, keys)) {
             case sdl_event_meaning::window_closed:
                 return true;

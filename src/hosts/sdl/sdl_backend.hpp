@@ -21,6 +21,8 @@ struct sdl_host_options {
     // After a runtime error or Ctrl-Break, the window shows the end as the PC's screen did
     // until a key is pressed or the window is closed.
     bool hold_message = false;
+    // Whether a saved screenshot is named on standard error (its failure always is).
+    bool tell_screenshots = true;
     // Told when the player changes the window: Alt+Enter, or a resize or (un)maximising once
     // it has settled. The size is the window's out of full screen and maximised.
     std::function<void(bool fullscreen, bool maximised, int width, int height)> remember;

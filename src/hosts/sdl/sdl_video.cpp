@@ -81,6 +81,16 @@ void store_pixel(uint8_t* at, Uint32 colour, int depth) {
     }
 }
 
+#ifdef _WIN32
+// The display's scaling as dots per inch (96 is 100 %), or 96 when SDL cannot tell.
+int display_dpi(int display) {
+    float dpi = 0;
+    if (display < 0 || SDL_GetDisplayDPI(display, nullptr, &dpi, nullptr) != 0 || dpi < 48)
+        return 96;
+    return static_cast<int>(dpi + 0.5f);
+}
+#endif
+
 }  // namespace
 
 // One line before the graphics error: why there is no window.
@@ -95,6 +105,14 @@ bool sdl_video::open(const window_settings& settings) {
     // SDL reads these from the environment only; one the player set is kept.
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", window_class, 0);
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", window_class, 0);
+#ifdef _WIN32
+    // Per-monitor DPI aware, as the manifest says too, so that Windows does not stretch the
+    // window as a bitmap. SDL keeps counting in the window's pixels: its DPI scaling would
+    // make the window surface a bitmap of the scaled size inside the larger window. This host
+    // scales the sizes itself instead (to_pixels).
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "0");
+#endif
     silence_wayland();
     const bool no_display_named = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -117,22 +135,27 @@ bool sdl_video::open(const window_settings& settings) {
     asked_ = {std::max(settings.width, screen_width), std::max(settings.height, screen_height)};
     // SDL centres a window on the first display: that display's usable area (without the
     // panels and docks) is the room it has.
-    SDL_Rect usable{};
+#ifdef _WIN32
+    dpi_ = display_dpi(0);  // where the window opens
+#endif
+    SDL_Rect usable{};  // in the display's pixels
     const bool known_room =
         SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
-    const window_size size = known_room ? fit_window(asked_, {usable.w, usable.h}) : asked_;
+    const window_size size =
+        known_room ? fit_window(asked_, {to_units(usable.w), to_units(usable.h)}) : asked_;
     shrunk_ = size != asked_;
     windowed_width_ = size.width;
     windowed_height_ = size.height;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (shrunk_) {
-        x = usable.x + (usable.w - size.width) / 2;
-        y = usable.y + (usable.h - size.height) / 2;
+        x = usable.x + (usable.w - to_pixels(size.width)) / 2;
+        y = usable.y + (usable.h - to_pixels(size.height)) / 2;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (settings.maximised) flags |= SDL_WINDOW_MAXIMIZED;
-    window_ = SDL_CreateWindow("BOLTRAMIXEN", x, y, size.width, size.height, flags);
+    window_ =
+        SDL_CreateWindow("BOLTRAMIXEN", x, y, to_pixels(size.width), to_pixels(size.height), flags);
     if (!window_) {
         no_window(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -140,9 +163,10 @@ bool sdl_video::open(const window_settings& settings) {
         return false;
     }
     // A screen smaller than 640x480 lets the window be as small as the screen.
-    SDL_SetWindowMinimumSize(window_, std::min(screen_width, size.width),
-                             std::min(screen_height, size.height));
+    SDL_SetWindowMinimumSize(window_, to_pixels(std::min(screen_width, size.width)),
+                             to_pixels(std::min(screen_height, size.height)));
     if (known_room && !settings.fullscreen && !settings.maximised) keep_frame_on_screen(usable);
+    follow_display();
     if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<uint8_t*>(icon_rgba), icon_size, icon_size, 32, icon_size * 4,
             SDL_PIXELFORMAT_RGBA32)) {
@@ -190,12 +214,34 @@ bool sdl_video::maximised() const {
 void sdl_video::remembered_size(int& width, int& height) {
     if (window_ && !full_screen() && !maximised()) {
         SDL_GetWindowSize(window_, &width, &height);
+        width = to_units(width);
+        height = to_units(height);
         if (width != windowed_width_ || height != windowed_height_) shrunk_ = false;
         windowed_width_ = width;
         windowed_height_ = height;
     }
     width = shrunk_ ? asked_.width : windowed_width_;
     height = shrunk_ ? asked_.height : windowed_height_;
+}
+
+void sdl_video::follow_display() {
+#ifdef _WIN32
+    if (!window_) return;
+    const int dpi = display_dpi(SDL_GetWindowDisplayIndex(window_));
+    if (dpi == dpi_) return;
+    int width = windowed_width_, height = windowed_height_;
+    const bool windowed = !full_screen() && !maximised();
+    if (windowed) {
+        SDL_GetWindowSize(window_, &width, &height);
+        width = to_units(width);
+        height = to_units(height);
+    }
+    dpi_ = dpi;
+    SDL_SetWindowMinimumSize(window_, to_pixels(std::min(screen_width, width)),
+                             to_pixels(std::min(screen_height, height)));
+    if (windowed) SDL_SetWindowSize(window_, to_pixels(width), to_pixels(height));
+    redraw_due_ = true;
+#endif
 }
 
 void sdl_video::set_title(const std::string& title) {
@@ -227,12 +273,15 @@ bool sdl_video::toggle_full_screen() {
     if (!full && !maximised()) {
         int width = 0, height = 0;
         SDL_GetWindowSize(window_, &width, &height);
+        width = to_units(width);
+        height = to_units(height);
         if (width != windowed_width_ || height != windowed_height_) shrunk_ = false;
         windowed_width_ = width;
         windowed_height_ = height;
     }
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (full && !maximised()) SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+    if (full && !maximised())
+        SDL_SetWindowSize(window_, to_pixels(windowed_width_), to_pixels(windowed_height_));
     redraw_due_ = true;
     return !full;
 }

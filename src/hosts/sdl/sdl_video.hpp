@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The SDL window: the picture goes to the window's own surface (no GL context, no renderer),
 // each indexed pixel through the shown palette, placed and scaled as the scale mode says
-// (sharp_scale) and centred on black.
+// (sharp_scale) and centred on black. Window sizes are in the desktop's scaled units (on
+// Windows at 150 %, a 640x480 window is 960x720 pixels); the picture is drawn into the
+// window's pixels.
 #pragma once
 
 #include <SDL.h>
@@ -37,8 +39,10 @@ class sdl_video {
     bool open(const window_settings& settings);
     void close();
     bool is_open() const { return window_ != nullptr; }
-    // The window's drawable size now.
+    // The window's drawable size now, in pixels.
     void drawable_size(int& width, int& height) const;
+    // The window went to another display: on Windows its size follows that display's scaling.
+    void follow_display();
 
     // Shows the picture now. The picture is kept by reference and drawn again whenever the
     // window loses it, so it must stay valid (see backend::present).
@@ -53,9 +57,9 @@ class sdl_video {
     bool toggle_full_screen();
     bool full_screen() const;
     bool maximised() const;
-    // The window's size out of full screen and maximised: its size now, or the one it goes
-    // back to. A size the window was shrunk to at its opening counts as the one asked for,
-    // until the player makes it another.
+    // The window's size out of full screen and maximised, in scaled units: its size now, or
+    // the one it goes back to. A size the window was shrunk to at its opening counts as the
+    // one asked for, until the player makes it another.
     void remembered_size(int& width, int& height);
     // The window's title (the end message's hint).
     void set_title(const std::string& title);
@@ -66,6 +70,9 @@ class sdl_video {
   private:
     void keep_frame_on_screen(const SDL_Rect& usable);
     void redraw();
+    // Scaled units to the window's pixels and back, at the display's DPI (96 is 1:1).
+    int to_pixels(int units) const { return (units * dpi_ + 48) / 96; }
+    int to_units(int pixels) const { return (pixels * 96 + dpi_ / 2) / dpi_; }
     void draw_whole_multiple(SDL_Surface* target, const placement& at);
     void draw_sharp(SDL_Surface* target, const placement& at);
     void draw_hint(SDL_Surface* target, int top, int scale);
@@ -83,10 +90,11 @@ class sdl_video {
     scale_mode scale_ = scale_mode::fit;
     bool redraw_due_ = false;
     std::string hint_;
-    int windowed_width_ = screen_width;
+    int windowed_width_ = screen_width;  // in scaled units
     int windowed_height_ = screen_height;
     window_size asked_{screen_width, screen_height};  // the size the settings asked for
     bool shrunk_ = false;  // the window has the size it was shrunk to (windowed_*), not asked_
+    int dpi_ = 96;         // of the window's display; only Windows' is looked up
 };
 
 }  // namespace platform

@@ -8,10 +8,39 @@
 
 #include "file_names.hpp"
 
+#ifdef _WIN32
+#include <windows.h>  // first: shlobj.h builds on it
+#endif
+#ifdef _WIN32
+#include <knownfolders.h>
+#include <shlobj.h>
+#endif
+
 namespace platform {
 namespace {
 
-#ifndef _WIN32
+#ifdef _WIN32
+constexpr char separator = '\\';
+
+// The Pictures known folder, wherever the player or an administrator moved it (another drive,
+// OneDrive); empty when Windows names none.
+std::string known_pictures_folder() {
+    wchar_t* path = nullptr;
+    std::string found;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_DEFAULT, nullptr, &path))) {
+        if (int size = WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
+            size > 1) {
+            found.resize(size);
+            WideCharToMultiByte(CP_UTF8, 0, path, -1, found.data(), size, nullptr, nullptr);
+            found.pop_back();  // the terminating zero
+        }
+    }
+    CoTaskMemFree(path);
+    return found;
+}
+#else
+constexpr char separator = '/';
+
 // XDG_PICTURES_DIR="$HOME/Pictures" from user-dirs.dirs: a quoted absolute path or one that
 // starts with $HOME/, as xdg-user-dirs writes it; nothing else is expanded.
 std::string from_user_dirs(const std::string& home) {
@@ -48,14 +77,16 @@ std::string from_user_dirs(const std::string& home) {
 
 std::string pictures_folder() {
 #ifdef _WIN32
+    if (std::string known = known_pictures_folder(); is_folder(known)) return known;
     const std::string home = environment("USERPROFILE").value_or("");
+    if (!home.empty() && is_folder(home + "\\Pictures")) return home + "\\Pictures";
 #else
     const std::string home = environment("HOME").value_or("");
     if (auto p = environment("XDG_PICTURES_DIR"); p && p->starts_with("/") && is_folder(*p))
         return *p;
     if (std::string listed = from_user_dirs(home); is_folder(listed)) return listed;
-#endif
     if (!home.empty() && is_folder(home + "/Pictures")) return home + "/Pictures";
+#endif
     return ".";
 }
 
@@ -68,7 +99,7 @@ std::string screenshot_path(const std::string& folder, std::time_t when) {
 #endif
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = folder + "/boltramixen-" + stamp;
+    const std::string base = folder + separator + "boltramixen-" + stamp;
     std::string path = base + ".png";
     for (int n = 2; file_exists(path); ++n) path = base + "-" + std::to_string(n) + ".png";
     return path;
