@@ -17,6 +17,7 @@
 #include "headless_backend.hpp"
 #include "key_script.hpp"
 #include "option_table.hpp"
+#include "pc_keyboard.hpp"
 #include "runtime.hpp"
 #include "session_file.hpp"
 #include "shell/shell.hpp"
@@ -27,7 +28,15 @@ namespace {
 constexpr const char* program = "boltramixen-replay";
 constexpr int refused_status = 2;  // a bad command line, input or output
 
-enum : int { opt_version = 256, opt_keys, opt_session, opt_random, opt_trace, opt_frame };
+enum : int {
+    opt_version = 256,
+    opt_keys,
+    opt_session,
+    opt_random,
+    opt_trace,
+    opt_frame,
+    opt_print_keys
+};
 
 // One line of --help each, in this order.
 constexpr platform::option_spec option_table[] = {
@@ -43,6 +52,8 @@ constexpr platform::option_spec option_table[] = {
      "write one line per platform call to FILE (- for standard output)"},
     {"frame", opt_frame, required_argument, "FILE",
      "write the final picture as a 640x480 PNG to FILE (- for standard output)"},
+    {"print-keys", opt_print_keys, required_argument, "KEYS",
+     "print the key presses that type KEYS, one a line, and end"},
 };
 
 void print_help(std::FILE* out) {
@@ -134,6 +145,33 @@ std::vector<platform::timed_key> read_keys_file(const std::string& path) {
     return parser.take();
 }
 
+// --print-keys: each key of the script as a US keyboard types it, for the test drivers that
+// type scripts on a real or emulated keyboard: "USAGE MODIFIERS TEXT", the key's HID usage in
+// hex (00 for text with no key of its own), the modifiers held (1 Ctrl, 2 Shift) and the
+// character typed as a hex code point, or - for none. Waits and {idle} are left out.
+int print_keys(std::string_view script) {
+    std::string error;
+    const auto keys = platform::parse_key_script(script, error);
+    if (!keys) refuse("--print-keys: " + error);
+    for (size_t i = 0; i < keys->size(); ++i) {
+        const int key = (*keys)[i].key;
+        int scan_code = 0;
+        if (key == 0 && i + 1 < keys->size()) scan_code = (*keys)[++i].key;
+        const auto stroke = platform::stroke_for_key(key, scan_code);
+        if (!stroke) {
+            give_up("--print-keys: no key press types " +
+                    (key == 0 ? "{x00}" + platform::key_text(scan_code) : platform::key_text(key)));
+        }
+        std::printf("%02x %d ", unsigned{stroke->usage},
+                    (stroke->ctrl ? 1 : 0) | (stroke->shift ? 2 : 0));
+        if (stroke->text)
+            std::printf("%x\n", static_cast<unsigned>(stroke->text));
+        else
+            std::printf("-\n");
+    }
+    return std::fflush(stdout) == 0 ? 0 : refused_status;
+}
+
 // An output file, opened before the run so that one that cannot be made refuses the run.
 struct output {
     std::string name;  // for messages
@@ -198,6 +236,8 @@ int main(int argc, char** argv) {
             case opt_frame:
                 once(frame_path, "frame");
                 break;
+            case opt_print_keys:
+                return print_keys(optarg);
             case ':':
                 refuse(std::string("option '") + argv[optind - 1] + "' needs a value");
             default:

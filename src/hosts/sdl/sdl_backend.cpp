@@ -11,6 +11,7 @@
 #include <string>
 
 #include "clock.hpp"
+#include "delay_timeline.hpp"
 #include "png_file.hpp"
 #include "runtime.hpp"
 #include "screenshot.hpp"
@@ -46,7 +47,7 @@ class sdl_backend : public backend {
 
     void present(const surface& picture) override {
         present_began_ns_ = monotonic_ns();
-        just_presented_ = true;
+        timeline_.presented(present_began_ns_);
         shown_ = &picture;
         video_.show(picture);
         const int64_t shown_ns = monotonic_ns();
@@ -65,7 +66,7 @@ class sdl_backend : public backend {
     }
 
     wait_end wait_for_key(key_queue& keys) override {
-        just_presented_ = false;
+        timeline_.waited();
         if (pump(keys)) return wait_end::window_closed;
         while (keys.empty()) {
             SDL_Event event;
@@ -85,10 +86,10 @@ class sdl_backend : public backend {
     }
 
     wait_end sleep(uint16_t milliseconds, key_queue& keys) override {
-        // The wait began when the program started to wait, showing the picture included.
-        int64_t began = just_presented_ ? present_began_ns_ : monotonic_ns();
-        just_presented_ = false;
-        int64_t deadline = began + int64_t{milliseconds} * 1'000'000;
+        // The wait began when the program started to wait, showing the picture included, or
+        // where the delay before it ended (delay_timeline.hpp).
+        const int64_t deadline = timeline_.delay(monotonic_ns(), milliseconds);
+        const int64_t began = deadline - int64_t{milliseconds} * 1'000'000;
         if (pump(keys)) return wait_end::window_closed;
         // The bulk in the event wait, which wakes for each key; the last 2 ms on the clock.
         for (;;) {
@@ -107,7 +108,7 @@ class sdl_backend : public backend {
     }
 
     wait_end poll_keys(key_queue& keys) override {
-        just_presented_ = false;
+        timeline_.waited();
         if (pump(keys)) return wait_end::window_closed;
         if (!keys.empty()) return wait_end::done;
         // A key wakes the wait at once; the time-out only bounds a test that finds none. At
@@ -120,9 +121,10 @@ class sdl_backend : public backend {
     }
 
     void tone(uint16_t hertz) override {
-        just_presented_ = false;
+        const int64_t now = monotonic_ns();
+        timeline_.toned(now);
         sound_.set(hertz);
-        timing_.note("tone %u %" PRId64, unsigned{hertz}, monotonic_ns());
+        timing_.note("tone %u %" PRId64, unsigned{hertz}, now);
     }
 
     void finish(int status, const surface&) override {
@@ -243,7 +245,7 @@ class sdl_backend : public backend {
     sdl_sound sound_;
     bool sound_opened_ = false;
     bool shut_down_ = false;
-    bool just_presented_ = false;
+    delay_timeline timeline_;
     int64_t present_began_ns_ = 0;
 };
 

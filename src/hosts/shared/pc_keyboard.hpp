@@ -94,4 +94,16 @@ int cp437_byte(char32_t code_point);
 // Appends the code page 437 bytes of UTF-8 text; characters the code page lacks are dropped.
 void push_cp437_text(std::string_view utf8, key_queue& keys);
 
+// The other way, for test drivers that type a key script on a real keyboard: the key press on
+// a US layout that gives a key as the program reads it (a byte, or 0 and then scan_code, or
+// break_key), and the text it types. A character of code page 437's upper half has no key of
+// its own (usage 0): it comes as text only.
+struct key_stroke {
+    uint16_t usage = 0;
+    bool ctrl = false;
+    bool shift = false;
+    char32_t text = 0;  // the Unicode character typed, 0 for none
+};
+std::optional<key_stroke> stroke_for_key(int key, int scan_code = 0);
+
 }  // namespace platform
