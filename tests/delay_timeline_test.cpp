@@ -16,10 +16,13 @@ TEST(delay_timeline, every_case_of_the_shared_table) {
     const auto cases = read_cases("delays.txt");
     ASSERT_FALSE(cases.empty());
     for (const auto& c : cases) {
-        ASSERT_EQ(c.size(), 3u) << c[0];
-        platform::delay_timeline line;
+        ASSERT_EQ(c.size(), 4u) << c[0];
+        ASSERT_TRUE(c[1] == "desktop" || c[1] == "page") << c[0];
+        platform::delay_timeline line(c[1] == "page"
+                                          ? platform::delay_timeline::page_make_up_ns
+                                          : platform::delay_timeline::desktop_make_up_ns);
         std::vector<std::string> got;
-        for (const std::string& call : words(c[1])) {
+        for (const std::string& call : words(c[2])) {
             const size_t at = call.find('@');
             const int64_t now = std::stoll(call.substr(at + 1)) * 1'000'000;
             const std::string kind = call.substr(0, at);
@@ -35,7 +38,7 @@ TEST(delay_timeline, every_case_of_the_shared_table) {
                 got.push_back(std::to_string(line.delay(now, ms) / 1'000'000));
             }
         }
-        EXPECT_EQ(got, words(c[2])) << c[0];
+        EXPECT_EQ(got, words(c[3])) << c[0];
     }
 }
 

@@ -107,13 +107,14 @@ console.log(`    bare page idle:       processor ${spread(pick(bare, (r) => r.re
 console.log(`  the card game's key tests (from 2.5 s on): script ${spread(pick(game, (r) => r.tests.script))}`);
 console.log(`                          processor ${spread(pick(game, (r) => r.tests.cpu), ' % of a core', 2)} (target under 2 %)`);
 console.log(`  delays ending late: ${spread(game.flatMap((r) => r.overshoots), ' ms', 2)}`);
+// What the first visit loads: all but the licence texts.
 let raw = 0, gz = 0;
-for (const f of readdirSync(options.site)) {
+for (const f of readdirSync(options.site).filter((f) => f !== 'LICENSE' && f !== 'NOTICE.fonts')) {
   const data = readFileSync(join(options.site, f));
   raw += statSync(join(options.site, f)).size;
   gz += gzipSync(data, { level: 9 }).length;
 }
-console.log(`  the page's files: ${(raw / 1000).toFixed(1)} KB, ${(gz / 1000).toFixed(1)} KB gzip-compressed (target at most 60 KB gzip)`);
+console.log(`  the first visit's files: ${(raw / 1000).toFixed(1)} KB, ${(gz / 1000).toFixed(1)} KB gzip-compressed (target at most 60 KB gzip)`);
 site.close();
 rmSync(work, { recursive: true, force: true });
 process.exit(0);

@@ -236,8 +236,8 @@ cases.tones = async (browser, site) => {
 // Every timer of the page made late by lag ms, as on a busy machine: within the lookahead the
 // jingle's tones keep their lengths; later, a tone starts late and ends when it should (the
 // delay after it, begun on the line, then ends at once and the next tone is on time again);
-// more than a lookahead late, every tone after the first (which no timer precedes) is
-// dropped, and the first sounds for its own length.
+// more than a lookahead late, a tone is dropped (and the delay after it, which makes up 200 ms
+// at most, puts the next on time). The first tone, which no timer precedes, is never late.
 cases.late = async (browser, site) => {
   for (const lag of [60, 150, 300]) {
     const s = new Session(browser, `late ${lag} ms`);
@@ -250,7 +250,7 @@ cases.late = async (browser, site) => {
     const dropped = tones.slice(1).filter((t) => t.dropped);
     if (tones[0].late || tones[0].dropped) fail(`timers ${lag} ms late: the first tone is late: ${JSON.stringify(tones[0])}`);
     if (lag > 100 && late.length === 0) fail(`timers ${lag} ms late: no tone late: ${JSON.stringify(tones)}`);
-    if (lag >= 300 && dropped.length !== tones.length - 1) fail(`timers ${lag} ms late: tones not dropped: ${JSON.stringify(tones)}`);
+    if (lag >= 300 && dropped.length === 0) fail(`timers ${lag} ms late: no tone dropped: ${JSON.stringify(tones)}`);
     console.log(`ok: timers ${lag} ms late: ${late.length} of ${tones.length} tones late, ${dropped.length} dropped, none longer than asked`);
   }
 };
@@ -317,7 +317,10 @@ async function checkJingle(browser, what, from = 0) {
     if (t.hertz !== hertz[i]) fail(`${what}: tone ${i + 1} is ${t.hertz} Hz, want ${hertz[i]} Hz (all: ${all})`);
     if (t.dropped) continue;
     if (!(Math.abs(t.half - t.wantHalf) <= 1.5)) fail(`${what}: tone ${i + 1}'s half period is ${t.half} samples, not ${t.wantHalf} (all: ${all})`);
-    if (!t.late && Math.abs(t.ms - 100) > 1) {
+    // A tone after a late one begins where that one stopped, off the wave's period: to a half
+    // period, as there.
+    const after = i > 0 && r[i - 1].late && !r[i - 1].dropped ? 500 / t.hertz : 0;
+    if (!t.late && Math.abs(t.ms - 100) > 1 + after) {
       fail(`${what}: tone ${i + 1} is ${t.hertz} Hz for ${t.ms.toFixed(2)} ms, want ${hertz[i]} Hz for 100 ms (all: ${all})`);
     }
     // A late one sounds from when it was asked to when it was due to end. It started off the
@@ -522,8 +525,8 @@ cases.rules = async (browser, site) => {
     await browser.until(`(() => { const c = document.getElementById('screen'), r = c.getBoundingClientRect();
       return [r.left * ${dpr}, r.top * ${dpr}, c.width, c.height].join(' ') === '${want}'; })()`, `the canvas at ${want} in ${w}x${h} (${mode}, ${dpr} device pixels a pixel)`, 10);
   }
-  for (const [name, calls, want] of readCases('delays.txt')) {
-    await browser.evaluate('boltramixen.delayRule(0, 0, 0)');
+  for (const [name, host, calls, want] of readCases('delays.txt')) {
+    await browser.evaluate(`boltramixen.delayRule(0, 0, ${host === 'desktop' ? 1 : 0})`);
     const got = [];
     for (const call of calls.split(' ')) {
       const [kind, at] = call.split('@');

@@ -86,8 +86,8 @@ class sdl_backend : public backend {
     }
 
     wait_end sleep(uint16_t milliseconds, key_queue& keys) override {
-        // The wait began when the program started to wait, showing the picture included, or
-        // where the delay before it ended (delay_timeline.hpp).
+        // The wait began when the program started to wait, showing the picture included
+        // (delay_timeline.hpp).
         const int64_t deadline = timeline_.delay(monotonic_ns(), milliseconds);
         const int64_t began = deadline - int64_t{milliseconds} * 1'000'000;
         if (pump(keys)) return wait_end::window_closed;
@@ -245,7 +245,7 @@ class sdl_backend : public backend {
     sdl_sound sound_;
     bool sound_opened_ = false;
     bool shut_down_ = false;
-    delay_timeline timeline_;
+    delay_timeline timeline_{delay_timeline::desktop_make_up_ns};
     int64_t present_began_ns_ = 0;
 };
 

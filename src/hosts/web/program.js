@@ -52,15 +52,18 @@ export class Program {
         const rest = this.later(() => sound.rest(), IDLE_SUSPEND_MS);
         this.wake = () => { this.cancel(rest); resolve(); };
       }),
-      // Until deadline, the end of the delay on the program's line, in performance.now() ms.
+      // Until deadline, the delay's end on the program's line, in performance.now() ms; what
+      // sounds is held to it.
       sleep: suspending((resolve, deadline) => {
         this.waitingFor = 'sleep';
         this.pollingSince = null;
         sound.hold(deadline);
+        // A timer's time is whole milliseconds, cut down: rounded up, it never fires early and
+        // is never asked again for a rest (which, nested, the browser stretches to 4 ms).
         const check = () => {
           const left = deadline - performance.now();
           if (left > 0) {
-            this.later(check, left);
+            this.later(check, Math.ceil(left));
           } else {
             if (overshoots.length < OVERSHOOTS) overshoots.push(-left);
             resolve();

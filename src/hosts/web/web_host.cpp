@@ -23,7 +23,7 @@ HOST_IMPORT(now_ms) uint32_t host_now_ms();
 // The picture as the surface keeps it (two pixels to a byte) and its 16 colours as RGB.
 HOST_IMPORT(present) void host_present(const uint8_t* pixels, const uint8_t* palette);
 // These three suspend: they are listed to wasm-opt's Asyncify pass. Times are the page's
-// performance.now(), in milliseconds.
+// performance.now(), in milliseconds: a delay ends at deadline (delay_timeline.hpp).
 HOST_IMPORT(wait_key) void host_wait_key();
 HOST_IMPORT(sleep) void host_sleep(double deadline_ms);
 HOST_IMPORT(poll_keys) void host_poll_keys(uint32_t milliseconds);
@@ -110,7 +110,7 @@ class web_backend : public platform::backend {
     }
 
   private:
-    platform::delay_timeline timeline_;
+    platform::delay_timeline timeline_{platform::delay_timeline::page_make_up_ns};
 };
 
 ssize_t trace_write(void*, const char* text, size_t length) {
@@ -127,7 +127,7 @@ alignas(16) uint8_t suspend_area[64 * 1024];
 int32_t answer[4];
 
 // The delay rule's own line for its cases, apart from the program's.
-platform::delay_timeline rule_cases;
+platform::delay_timeline rule_cases{platform::delay_timeline::page_make_up_ns};
 
 }  // namespace
 
@@ -175,14 +175,16 @@ EXPORT(place_picture) const int32_t* place_picture(int32_t width, int32_t height
     return answer;
 }
 
-// The delay rule on a line of its own, for its table of cases: call 0 starts the line again,
-// 1 is a present, 2 a tone (returns its time), 3 a key wait, 4 a delay of milliseconds
-// (returns its end); times in ms.
+// The delay rule on a timeline of its own, for its table of cases: call 0 starts it again (for
+// the page, or with milliseconds 1 for the desktop), 1 is a present, 2 a tone (returns its
+// time), 3 a key wait, 4 a delay of milliseconds (returns its end); times in ms.
 EXPORT(delay_rule) double delay_rule(int32_t call, double now_ms, uint32_t milliseconds) {
     const auto now = static_cast<int64_t>(now_ms * 1e6);
     switch (call) {
         case 0:
-            rule_cases = {};
+            rule_cases = platform::delay_timeline(milliseconds == 1
+                                                      ? platform::delay_timeline::desktop_make_up_ns
+                                                      : platform::delay_timeline::page_make_up_ns);
             return 0;
         case 1:
             rule_cases.presented(now);
