@@ -537,7 +537,15 @@ cases.rules = async (browser, site) => {
     }
     if (got.join(' ') !== want) fail(`the page's delay rule: ${name}: ${got.join(' ')}, not ${want}`);
   }
-  console.log('ok: the page places the picture and times delays by the shared tables');
+  // Opened from disk, where no module runs, the page says it must be served; served, it never
+  // shows that.
+  if (await browser.evaluate("!!document.getElementById('unserved')")) fail('the served page keeps its message for a page opened from disk');
+  await browser.send('Page.navigate', { url: 'file://' + join(options.site, 'index.html') });
+  await browser.until("document.readyState === 'complete' && !!document.getElementById('unserved')", 'the page from disk', 10);
+  await sleep(1200);
+  const shown = await browser.evaluate("getComputedStyle(document.getElementById('unserved')).visibility === 'visible' && document.getElementById('start').hidden");
+  if (!shown) fail('the page opened from disk does not say it must be served');
+  console.log('ok: the page places the picture and times delays by the shared tables; from disk it says it must be served');
 };
 
 // ---- running one case ----
