@@ -59,7 +59,8 @@ class Session {
 
   async open(url) {
     await this.browser.send('Page.navigate', { url });
-    await this.browser.until("window.boltramixen && boltramixen.state === 'start'", 'the start screen');
+    // The start screen, placed where the picture goes once the wasm has compiled.
+    await this.browser.until("window.boltramixen && boltramixen.state === 'start' && boltramixen.placed", 'the start screen');
   }
 
   // Dismisses the start screen with a key of its own, which the program never sees.
