@@ -169,13 +169,15 @@ bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_floor
 	python3 bench/bench.py --game $(BUILD)/boltramixen --replay $(BUILD)/boltramixen-replay \
 	    --floor $(BUILD)/bench/floor $(BENCH_ARGS)
-	node bench/web/web_bench.mjs --site $(abspath $(WEB_BUILD))/site $(WEB_BENCH_ARGS)
+	node bench/web/web_bench.mjs --site $(abspath $(WEB_BUILD))/site \
+	    --replay $(abspath $(BUILD))/boltramixen-replay $(WEB_BENCH_ARGS)
 
 # The browser's figures alone: the game's page against a bare page, in headless Chromium.
 # WEB_BENCH_ARGS="--runs 3 --seconds 3" and the like choose less.
 bench-web: build
 	@$(MAKE) web-site
-	node bench/web/web_bench.mjs --site $(abspath $(WEB_BUILD))/site $(WEB_BENCH_ARGS)
+	node bench/web/web_bench.mjs --site $(abspath $(WEB_BUILD))/site \
+	    --replay $(abspath $(BUILD))/boltramixen-replay $(WEB_BENCH_ARGS)
 
 # ---- installing and packaging ----
 

@@ -21,6 +21,7 @@ set(boltramixen_core_sources
 # The shared parts that need nothing beyond the C++ library, on every host and in the wasm.
 set(boltramixen_shared_sources
   src/hosts/shared/captions.cpp
+  src/hosts/shared/delay_timeline.cpp
   src/hosts/shared/file_names.cpp
   src/hosts/shared/key_script.cpp
   src/hosts/shared/pc_keyboard.cpp

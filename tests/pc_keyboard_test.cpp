@@ -198,3 +198,49 @@ TEST(pc_keyboard, typed_text_becomes_code_page_437_and_drops_what_it_lacks) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a host makes of a key stroke: its bytes, or the text's byte when the key gives none.
+std::vector<int> typed(const platform::key_stroke& stroke) {
+    key_press press;
+    press.usage = stroke.usage;
+    press.ctrl = stroke.ctrl;
+    if (stroke.usage >= platform::hid::a && stroke.usage <= platform::hid::z)
+        press.letter = static_cast<char>('a' + stroke.usage - platform::hid::a);
+    const platform::pc_key key = platform::translate_key(press);
+    std::vector<int> out(key.bytes.begin(), key.bytes.begin() + key.count);
+    if (key.count == 0 && key.text_too && stroke.text != 0)
+        out.push_back(platform::cp437_byte(stroke.text));
+    return out;
+}
+
+// The strokes the replay prints for test drivers type, on every host, the key they stand for.
+TEST(pc_keyboard, the_stroke_for_every_key_types_that_key_back) {
+    for (int key = 1; key <= 255; ++key) {
+        const auto stroke = platform::stroke_for_key(key);
+        if (key >= 28 && key <= 31) {  // no key of a PC gives these
+            EXPECT_FALSE(stroke) << key;
+            continue;
+        }
+        ASSERT_TRUE(stroke) << key;
+        EXPECT_EQ(typed(*stroke), std::vector<int>{key}) << key;
+    }
+    for (const auto& c : extended_cases) {
+        const auto stroke = platform::stroke_for_key(0, c.scan_code);
+        ASSERT_TRUE(stroke) << c.name;
+        EXPECT_EQ(stroke->usage, c.usage) << c.name;
+        EXPECT_EQ(typed(*stroke), (std::vector<int>{0, c.scan_code})) << c.name;
+    }
+    const auto ctrl_break = platform::stroke_for_key(platform::break_key);
+    ASSERT_TRUE(ctrl_break);
+    EXPECT_EQ(typed(*ctrl_break), std::vector<int>{platform::break_key});
+    // Shift only where the US layout needs it; text of the upper half has no key of its own.
+    EXPECT_TRUE(platform::stroke_for_key('+')->shift);
+    EXPECT_FALSE(platform::stroke_for_key('=')->shift);
+    EXPECT_EQ(platform::stroke_for_key(0x94)->usage, 0);
+    EXPECT_EQ(platform::stroke_for_key(0x94)->text, U'\u00F6');
+    EXPECT_FALSE(platform::stroke_for_key(0, 99));
+}
+
+}  // namespace

@@ -202,6 +202,19 @@ TEST(replay_cli, refuses_bad_command_lines_with_status_2_before_it_runs) {
     EXPECT_FALSE(std::ifstream(trace)) << "a refused run wrote its trace";
 }
 
+// The drivers that type scripts on a keyboard (xdotool, the browser's key events) take their
+// key presses from here: usage, modifiers (1 Ctrl, 2 Shift) and the text typed.
+TEST(replay_cli, print_keys_gives_each_keys_press_and_text) {
+    auto r = replay({"--print-keys", "1A+{Enter}{wait 50}{Esc}{Ctrl-F}{Break}{F5}\xC3\xB6"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "1e 0 31\n04 2 41\n2e 2 2b\n28 0 -\n29 0 -\n09 1 -\n48 1 -\n3e 0 -\n00 0 f6\n");
+    auto close = replay({"--print-keys", "1{Close}"});
+    EXPECT_EQ(close.status, 2);
+    EXPECT_NE(close.err.find("no key press types {Close}"), std::string::npos) << close.err;
+    EXPECT_EQ(replay({"--print-keys", "{Nope}"}).status, 2);
+}
+
 TEST(replay_cli, utf8_keys_are_the_code_page_437_bytes_the_window_sends) {
     const scratch_directory dir(scratch_dir());
     auto text = replay({"--trace", dir.path + "/text", "\xC3\xB6\xC3\xA9\xC3\xA1\xC2\xA0 ~3"});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "options.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -17,28 +18,19 @@ using platform::scale_mode;
 using platform::sharp_scaler;
 using platform::surface;
 
+// The table the browser test also runs through the page: equal rectangles on every host.
 TEST(place_picture, fit_fills_the_largest_4_3_area_and_integer_the_largest_whole_multiple) {
-    const struct {
-        int w, h;
-        scale_mode mode;
-        platform::placement want;
-    } cases[] = {
-        {1280, 720, scale_mode::fit, {160, 0, 960, 720}},
-        {1280, 960, scale_mode::fit, {0, 0, 1280, 960}},
-        {1366, 768, scale_mode::fit, {171, 0, 1024, 768}},
-        {1920, 1080, scale_mode::fit, {240, 0, 1440, 1080}},
-        {640, 480, scale_mode::fit, {0, 0, 640, 480}},
-        {800, 1000, scale_mode::fit, {0, 200, 800, 600}},  // taller than wide: bars above, below
-        {1280, 720, scale_mode::integer, {320, 120, 640, 480}},
-        {1920, 1080, scale_mode::integer, {320, 60, 1280, 960}},
-        {1300, 980, scale_mode::integer, {10, 10, 1280, 960}},
-        {600, 400, scale_mode::integer, {-20, -40, 640, 480}},  // smaller: its middle shows
-    };
+    const auto cases = read_cases("placements.txt");
+    ASSERT_FALSE(cases.empty());
     for (const auto& c : cases) {
-        const platform::placement p = place_picture(c.w, c.h, c.mode);
-        EXPECT_EQ((std::vector<int>{p.x, p.y, p.width, p.height}),
-                  (std::vector<int>{c.want.x, c.want.y, c.want.width, c.want.height}))
-            << c.w << "x" << c.h << " " << platform::scale_mode_name(c.mode);
+        const auto area = words(c[0]);
+        ASSERT_EQ(area.size(), 3u) << c[0];
+        const scale_mode mode = area[2] == "integer" ? scale_mode::integer : scale_mode::fit;
+        const platform::placement p = place_picture(std::stoi(area[0]), std::stoi(area[1]), mode);
+        EXPECT_EQ(std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.width) +
+                      " " + std::to_string(p.height),
+                  c[1])
+            << c[0];
     }
 }
 

@@ -170,3 +170,32 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
+
+std::vector<std::vector<std::string>> read_cases(const std::string& name) {
+    std::ifstream in(std::string(SOURCE_DIR) + "/tests/cases/" + name);
+    if (!in) throw std::runtime_error("cannot read tests/cases/" + name);
+    std::vector<std::vector<std::string>> cases;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> fields;
+        for (size_t at = 0;;) {
+            const size_t bar = line.find('|', at);
+            std::string field = line.substr(at, bar == std::string::npos ? bar : bar - at);
+            const size_t first = field.find_first_not_of(' ');
+            const size_t last = field.find_last_not_of(' ');
+            fields.push_back(first == std::string::npos ? ""
+                                                        : field.substr(first, last - first + 1));
+            if (bar == std::string::npos) break;
+            at = bar + 1;
+        }
+        cases.push_back(std::move(fields));
+    }
+    return cases;
+}
+
+std::vector<std::string> words(const std::string& field) {
+    std::istringstream in(field);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}

@@ -61,3 +61,9 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
 
 // A fresh scratch directory for one test.
 std::string scratch_dir();
+
+// The cases of a table in tests/cases (shared with the browser tests): each line that is not
+// empty or a comment, split at '|' into its fields, spaces around them trimmed.
+std::vector<std::vector<std::string>> read_cases(const std::string& name);
+// The words of a field.
+std::vector<std::string> words(const std::string& field);

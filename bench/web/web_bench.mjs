@@ -4,12 +4,13 @@
 // navigation to the start screen, start key to the first picture, script and processor time
 // while the program waits, how late delays end, and the page's size. Figures are min / median
 // / max; nothing passes or fails on an absolute time.
-//   node web_bench.mjs --site DIR [--runs N] [--seconds S]
+//   node web_bench.mjs --site DIR --replay BINARY [--runs N] [--seconds S]
+// (the replay gives the key presses that type a key script)
 import { copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { Browser, press, serve } from '../../tests/web/browser.mjs';
+import { Browser, serve, type } from '../../tests/web/browser.mjs';
 
 const options = { runs: '5', seconds: '5' };
 for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].slice(2)] = process.argv[i + 1];
@@ -59,7 +60,7 @@ async function visit(page, object) {
     await browser.until(`window.${object} !== undefined`, page);
     await sleep(500);  // the fresh browser's own start-up out of the way, for both pages
     const paint = await browser.evaluate("(performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime || null");
-    await press(browser, ' ');
+    await type(browser, options.replay, ' ');
     await browser.until(`${object}.marks.firstPicture !== undefined`, `${page}: the first picture`);
     const marks = await browser.evaluate(`${object}.marks`);
     const r = { paint, first: marks.firstPicture - marks.start, audio: marks.audio - marks.start };
@@ -67,9 +68,9 @@ async function visit(page, object) {
     if (object === 'boltramixen') {
       await browser.until("boltramixen.waiting === 'key'", 'the menu');
       r.read = await waiting(browser);
-      await press(browser, '2');
+      await type(browser, options.replay, '2');
       await browser.until("boltramixen.waiting === 'key'", 'the card game');
-      await press(browser, '1');
+      await type(browser, options.replay, '1');
       await browser.until("boltramixen.waiting === 'poll'", 'the key tests');
       await sleep(2500);  // past the first seconds, after which the sound rests
       r.tests = await waiting(browser);
@@ -86,7 +87,7 @@ async function visit(page, object) {
 const game = [], bare = [];
 for (let i = 0; i < runs; ++i) {
   bare.push(await visit('bare.html', 'floor'));
-  game.push(await visit('index.html', 'boltramixen'));
+  game.push(await visit('index.html?test=1', 'boltramixen'));  // the page's figures are its test hooks
 }
 const pick = (list, f) => list.map(f).filter((v) => v !== null && v !== undefined);
 console.log('browser: headless Chromium, each visit in a fresh browser');
@@ -106,13 +107,14 @@ console.log(`    bare page idle:       processor ${spread(pick(bare, (r) => r.re
 console.log(`  the card game's key tests (from 2.5 s on): script ${spread(pick(game, (r) => r.tests.script))}`);
 console.log(`                          processor ${spread(pick(game, (r) => r.tests.cpu), ' % of a core', 2)} (target under 2 %)`);
 console.log(`  delays ending late: ${spread(game.flatMap((r) => r.overshoots), ' ms', 2)}`);
+// What the first visit loads: all but the licence texts.
 let raw = 0, gz = 0;
-for (const f of readdirSync(options.site)) {
+for (const f of readdirSync(options.site).filter((f) => f !== 'LICENSE' && f !== 'NOTICE.fonts')) {
   const data = readFileSync(join(options.site, f));
   raw += statSync(join(options.site, f)).size;
   gz += gzipSync(data, { level: 9 }).length;
 }
-console.log(`  the page's files: ${(raw / 1000).toFixed(1)} KB, ${(gz / 1000).toFixed(1)} KB gzip-compressed (target at most 60 KB gzip)`);
+console.log(`  the first visit's files: ${(raw / 1000).toFixed(1)} KB, ${(gz / 1000).toFixed(1)} KB gzip-compressed (target at most 60 KB gzip)`);
 site.close();
 rmSync(work, { recursive: true, force: true });
 process.exit(0);

@@ -15,6 +15,7 @@
 #include "file_names.hpp"
 #include "headless_backend.hpp"
 #include "key_script.hpp"
+#include "pc_keyboard.hpp"
 #include "replay_options.hpp"
 #include "runtime.hpp"
 #include "session_file.hpp"
@@ -63,6 +64,31 @@ std::vector<platform::timed_key> read_keys_file(const std::string& path) {
             give_up(input_name(path) + ":" + std::to_string(line) + ": " + error);
     }
     return parser.take();
+}
+
+// --print-keys: each key of the script as a US keyboard types it, for the test drivers that
+// type scripts on a real or emulated keyboard: "USAGE MODIFIERS TEXT", the key's HID usage in
+// hex (00 for text with no key of its own), the modifiers held (1 Ctrl, 2 Shift) and the
+// character typed as a hex code point, or - for none. Waits and {idle} are left out.
+int print_keys(const std::vector<platform::timed_key>& script) {
+    const auto* keys = &script;
+    for (size_t i = 0; i < keys->size(); ++i) {
+        const int key = (*keys)[i].key;
+        int scan_code = 0;
+        if (key == 0 && i + 1 < keys->size()) scan_code = (*keys)[++i].key;
+        const auto stroke = platform::stroke_for_key(key, scan_code);
+        if (!stroke) {
+            give_up("--print-keys: no key press types " +
+                    (key == 0 ? "{x00}" + platform::key_text(scan_code) : platform::key_text(key)));
+        }
+        std::printf("%02x %d ", unsigned{stroke->usage},
+                    (stroke->ctrl ? 1 : 0) | (stroke->shift ? 2 : 0));
+        if (stroke->text)
+            std::printf("%x\n", static_cast<unsigned>(stroke->text));
+        else
+            std::printf("-\n");
+    }
+    return std::fflush(stdout) == 0 ? 0 : refused_status;
 }
 
 // An output file, opened before the run so that one that cannot be made refuses the run.
@@ -163,6 +189,7 @@ int main(int argc, char** argv) {
                                                     stdout, stderr);
         status >= 0)
         return status == 0 && std::fflush(stdout) != 0 ? refused_status : status;
+    if (given.print_keys) return print_keys(*given.print_keys);
 
     // main never returns: the program ends in std::exit with this frame still in place, so the
     // callbacks below may hold on to run.

@@ -15,7 +15,15 @@ namespace {
 
 constexpr const char* program = "boltramixen-replay";
 
-enum : int { opt_version = 256, opt_keys, opt_session, opt_random, opt_trace, opt_frame };
+enum : int {
+    opt_version = 256,
+    opt_keys,
+    opt_session,
+    opt_random,
+    opt_trace,
+    opt_frame,
+    opt_print_keys
+};
 
 // One line of --help each, in this order.
 constexpr option_spec option_table[] = {
@@ -31,6 +39,8 @@ constexpr option_spec option_table[] = {
      "write one line per platform call to FILE (- for standard output)"},
     {"frame", opt_frame, required_argument, "FILE",
      "write the final picture as a 640x480 PNG to FILE (- for standard output)"},
+    {"print-keys", opt_print_keys, required_argument, "KEYS",
+     "print the key presses that type KEYS, one a line, and end"},
 };
 
 void print_help(std::FILE* out) {
@@ -119,6 +129,13 @@ int parse_replay_options(int argc, char** argv, replay_options& options, std::FI
             case opt_frame:
                 slot = &options.frame_path, name = "frame";
                 break;
+            case opt_print_keys: {
+                // Ends the parse, as --help does: nothing else is run.
+                std::string error;
+                options.print_keys = parse_key_script(optarg, error);
+                if (!options.print_keys) return refuse(err, "--print-keys: " + error);
+                return -1;
+            }
             case ':':
                 return refuse(err, std::string("option '") + argv[optind - 1] + "' needs a value");
             default:

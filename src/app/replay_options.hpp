@@ -21,6 +21,8 @@ struct replay_options {
     std::optional<std::vector<uint16_t>> forced_random;  // --random LIST
     std::optional<std::string> trace_path;               // --trace FILE ("-": standard output)
     std::optional<std::string> frame_path;               // --frame FILE ("-": standard output)
+    // --print-keys KEYS: only the key presses that type KEYS are printed, nothing is run.
+    std::optional<std::vector<timed_key>> print_keys;
 };
 
 // Status of a command line, input or output the runner refuses.

@@ -163,20 +163,32 @@ press() {
     xdotool key --delay 20 "$@" || fail "xdotool key $*"
 }
 
-# press_text KEYS: presses what a replay's KEYS text names: digits, small letters, "-", "+",
-# "{Enter}" and "{Esc}".
+# X keysyms of the keys' USB HID usages, the one table from the replay's key presses to
+# xdotool's: letters and digits by their characters, the rest by name.
+declare -A X_KEYSYMS=(
+    [28]=Return [29]=Escape [2a]=BackSpace [2b]=Tab [2c]=space [2d]=minus [2e]=equal
+    [2f]=bracketleft [30]=bracketright [31]=backslash [33]=semicolon [34]=apostrophe [35]=grave
+    [36]=comma [37]=period [38]=slash [48]=Pause [49]=Insert [4a]=Home [4b]=Prior [4c]=Delete
+    [4d]=End [4e]=Next [4f]=Right [50]=Left [51]=Down [52]=Up
+)
+for _usage in $(seq 4 29); do X_KEYSYMS[$(printf %02x "$_usage")]=$(printf "\\$(printf %03o $((_usage + 93)))"); done
+for _usage in $(seq 30 38); do X_KEYSYMS[$(printf %02x "$_usage")]=$((_usage - 29)); done
+X_KEYSYMS[27]=0
+for _usage in $(seq 58 67); do X_KEYSYMS[$(printf %02x "$_usage")]=F$((_usage - 57)); done
+unset _usage
+
+# press_text KEYS: presses the keys of a replay's key script, as boltramixen-replay
+# --print-keys ($REPLAY) gives them: each key's usage and modifiers, through X_KEYSYMS.
 press_text() {
-    local text=$1 names=()
-    while [ -n "$text" ]; do
-        case $text in
-            "{Enter}"*) names+=(Return) text=${text#"{Enter}"} ;;
-            "{Esc}"*) names+=(Escape) text=${text#"{Esc}"} ;;
-            [0-9a-z]*) names+=("${text:0:1}") text=${text:1} ;;
-            -*) names+=(minus) text=${text:1} ;;
-            +*) names+=(plus) text=${text:1} ;;
-            *) fail "press_text: no key for '${text:0:1}'" ;;
-        esac
-    done
+    local usage modifiers text names=() name strokes
+    strokes=$("$REPLAY" --print-keys "$1") || fail "press_text: $REPLAY --print-keys '$1' failed"
+    while read -r usage modifiers text; do
+        name=${X_KEYSYMS[$usage]:-}
+        [ -n "$name" ] || fail "press_text: no X key for usage $usage (text $text) in '$1'"
+        [ $((modifiers & 2)) -eq 0 ] || name="shift+$name"
+        [ $((modifiers & 1)) -eq 0 ] || name="ctrl+$name"
+        names+=("$name")
+    done <<<"$strokes"
     press "${names[@]}"
 }
 

@@ -1,11 +1,21 @@
 // SPDX-License-Identifier: MIT
 // Helpers of the browser tests: the site served on 127.0.0.1, headless Chromium driven over the
-// DevTools protocol on a pipe (a small client of our own), keys typed as a person types them.
-import { spawn } from 'node:child_process';
+// DevTools protocol on a pipe, keys typed as a person types them.
+//
+// The DevTools client is our own, about a hundred lines, rather than puppeteer-core: the tests
+// need five of the protocol's calls (navigate, evaluate, key and touch events, device metrics)
+// on Debian's own Chromium, which a client pinned to its protocol version follows only as far
+// as its release allows (puppeteer-core 24 is the last for node 20, and each release expects a
+// newer Chromium than Debian may ship); it needs no npm download at set-up, which keeps
+// make test working offline from Debian's packages alone; and its teardown (close(), below) is
+// one we can make certain, which a library's browser.close() does not promise for Chromium's
+// helper processes.
+import { spawn, spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, extname, normalize } from 'node:path';
+import { MOD_CTRL, MOD_SHIFT, usages } from '../../src/hosts/web/keys.js';
 
 const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
@@ -119,51 +129,63 @@ export class Browser {
     }
   }
 
+  // Ends the browser and every helper of it, and waits until they are gone. Chromium and its
+  // helpers are one process group (it was started detached), signalled while its leader is
+  // still unreaped: then the group's number cannot yet belong to anyone else.
   async close() {
-    try { await Promise.race([this.call('Browser.close'), new Promise((r) => setTimeout(r, 2000))]); } catch (e) { /* gone */ }
-    // Chromium's helpers are in its process group (it was started detached): all of them go.
-    const gone = this.process.exitCode === null ? new Promise((r) => this.process.once('exit', r)) : null;
-    try { process.kill(-this.process.pid, 'SIGKILL'); } catch (e) { /* gone already */ }
-    if (gone) await gone;
+    const running = () => this.process.exitCode === null && this.process.signalCode === null;
+    const exited = new Promise((r) => (running() ? this.process.once('exit', r) : r()));
+    try {
+      await Promise.race([this.call('Browser.close'), exited, new Promise((r) => setTimeout(r, 2000))]);
+    } catch (e) { /* gone */ }
+    if (running()) {
+      try { process.kill(-this.process.pid, 'SIGKILL'); } catch (e) { /* gone already */ }
+    }
+    await exited;
+    for (const stream of this.process.stdio) if (stream) stream.destroy();
     rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 
-// Key events as a keyboard sends them: keydown with its text, then keyup.
-const named = {
-  Enter: { code: 'Enter', key: 'Enter', keyCode: 13, text: '\r' },
-  Esc: { code: 'Escape', key: 'Escape', keyCode: 27 },
-  Bksp: { code: 'Backspace', key: 'Backspace', keyCode: 8 },
-  Break: { code: 'Pause', key: 'Pause', keyCode: 19, modifiers: 2 },
-};
-export function keyEvents(name) {
-  if (named[name]) return named[name];
-  const c = name;
-  if (/^[0-9]$/.test(c)) return { code: 'Digit' + c, key: c, keyCode: c.charCodeAt(0), text: c };
-  if (c === '-') return { code: 'Minus', key: '-', keyCode: 189, text: '-' };
-  if (c === ' ') return { code: 'Space', key: ' ', keyCode: 32, text: ' ' };
-  if (/^[a-z]$/.test(c)) return { code: 'Key' + c.toUpperCase(), key: c, keyCode: c.toUpperCase().charCodeAt(0), text: c };
-  throw new Error(`no key event for ${name}`);
+// The key presses that type a key script, as boltramixen-replay --print-keys gives them from the
+// keyboard's one table: { usage, modifiers, text }.
+export function keyStrokes(replay, script) {
+  const r = spawnSync(replay, ['--print-keys', script], { encoding: 'utf8' });
+  if (r.status !== 0) throw new Error(`${replay} --print-keys '${script}': ${r.stderr || r.error}`);
+  return r.stdout.split('\n').filter(Boolean).map((line) => {
+    const [usage, modifiers, text] = line.split(' ');
+    return { usage: parseInt(usage, 16), modifiers: Number(modifiers),
+             text: text === '-' ? '' : String.fromCodePoint(parseInt(text, 16)) };
+  });
 }
 
-export async function press(browser, name) {
-  const k = keyEvents(name);
-  const common = { code: k.code, key: k.key, windowsVirtualKeyCode: k.keyCode, modifiers: k.modifiers || 0 };
-  await browser.send('Input.dispatchKeyEvent', { type: k.text ? 'keyDown' : 'rawKeyDown', text: k.text, ...common });
+// A key press as a keyboard's events, through the page's own table of KeyboardEvent.code to
+// usage, backwards: the code, the key (its text, else its name, or its letter under Ctrl), the
+// Windows key code Chromium wants, the text typed and the DevTools modifiers.
+const codes = Object.fromEntries(Object.entries(usages).map(([code, usage]) => [usage, code]).reverse());
+const virtualKeys = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9, Space: 32, Pause: 19 };
+export function keyEvents({ usage, modifiers, text }) {
+  const code = codes[usage];
+  if (!code) throw new Error(`no key event for usage ${usage.toString(16)} (text '${text}')`);
+  const letter = /^Key[A-Z]$/.test(code) ? code[3].toLowerCase() : '';
+  const digit = /^Digit[0-9]$/.test(code) ? code[5] : '';
+  return {
+    code,
+    key: text || letter || (code === 'Escape' ? 'Escape' : code),
+    keyCode: virtualKeys[code] ?? (letter ? letter.toUpperCase().charCodeAt(0) : digit ? digit.charCodeAt(0) : 0),
+    text: text || (code === 'Enter' ? '\r' : ''),
+    modifiers: (modifiers & MOD_CTRL ? 2 : 0) | (modifiers & MOD_SHIFT ? 8 : 0),
+  };
+}
+
+export async function press(browser, stroke) {
+  const k = keyEvents(stroke);
+  const common = { code: k.code, key: k.key, windowsVirtualKeyCode: k.keyCode, modifiers: k.modifiers };
+  await browser.send('Input.dispatchKeyEvent', { type: k.text ? 'keyDown' : 'rawKeyDown', text: k.text || undefined, ...common });
   await browser.send('Input.dispatchKeyEvent', { type: 'keyUp', ...common });
 }
 
-// "12{Enter}" and the like: characters and {Name} keys.
-export function parseKeys(script) {
-  const keys = [];
-  for (let i = 0; i < script.length; ++i) {
-    if (script[i] === '{') {
-      const end = script.indexOf('}', i);
-      keys.push(script.slice(i + 1, end));
-      i = end;
-    } else {
-      keys.push(script[i]);
-    }
-  }
-  return keys;
+// Types a key script, each key pressed and released.
+export async function type(browser, replay, script) {
+  for (const stroke of keyStrokes(replay, script)) await press(browser, stroke);
 }

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The game's page in headless Chromium against the replay: whole sessions typed as a person
 // types them (the canvas at each wait equal to the replay's frame, the trace equal to the
-// replay's), tone lengths rendered offline, no script time while a key read waits, the ends
-// and playing again, and a defusal by taps on the on-screen keypad.
+// replay's), tone lengths rendered offline (also with the page's timers made late), no script
+// time while a key read waits, the ends and playing again, a defusal by taps on the on-screen
+// keypad, and the shared tables of placements and delays through the page's wasm. The page is
+// opened with ?test=1, which gives it its test hooks (window.boltramixen).
 //   node web_test.mjs --site DIR --replay BINARY CASE
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { Browser, parseKeys, press, serve } from './browser.mjs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Browser, keyStrokes, press, serve, type } from './browser.mjs';
 import { readPng } from './png.mjs';
 
 const options = {};
@@ -30,6 +33,13 @@ const COVERED = 'outtextxy 300 210 "3.kartya"';
 
 const withoutTime = (line) => line.replace(/^\d+ /, '');
 
+// A table of tests/cases, shared with the unit tests: its lines split at '|'.
+function readCases(name) {
+  const file = join(dirname(fileURLToPath(import.meta.url)), '..', 'cases', name);
+  return readFileSync(file, 'utf8').split('\n').filter((l) => l.trim() && !l.startsWith('#'))
+    .map((l) => l.split('|').map((f) => f.trim()));
+}
+
 // One visit of the page: the keys typed and the random values drawn so far, as the replay
 // takes them, and the page's trace from its console.
 class Session {
@@ -49,18 +59,21 @@ class Session {
 
   async open(url) {
     await this.browser.send('Page.navigate', { url });
-    await this.browser.until("window.boltramixen && boltramixen.state === 'start'", 'the start screen');
+    // The start screen, placed where the picture goes once the wasm has compiled.
+    await this.browser.until("window.boltramixen && boltramixen.state === 'start' && boltramixen.placed", 'the start screen');
   }
 
   // Dismisses the start screen with a key of its own, which the program never sees.
   async start() {
-    await press(this.browser, ' ');
+    await type(this.browser, options.replay, ' ');
     await this.waitCount(MENU, 1);
   }
 
   async type(script, tap) {
     this.keys += script;
-    for (const key of parseKeys(script)) await (tap ? tap(key) : press(this.browser, key));
+    for (const stroke of keyStrokes(options.replay, script)) {
+      await (tap ? tap(stroke) : press(this.browser, stroke));
+    }
   }
 
   count(line) { return this.trace.filter((l) => l === line).length; }
@@ -168,7 +181,7 @@ const cases = {};
 // twice after '2'; then the card game with a reveal. Pictures at each wait, traces at the end.
 cases.sessions = async (browser, site) => {
   const s = new Session(browser, 'defusal');
-  await s.open(site.url + '?trace=1');
+  await s.open(site.url + '?test=1&trace=1');
   await s.start();
   await s.atWait('menu');
   await s.type('11');
@@ -198,10 +211,10 @@ cases.sessions = async (browser, site) => {
 
 // The tones of the title jingle, from the host's own schedule rendered offline: each lasts as
 // long as the delay after it, to the millisecond. After a key read long enough for the audio
-// context to rest, the next jingle is scheduled after the context runs again.
+// context to rest, the next jingle starts a lookahead after it is asked for.
 cases.tones = async (browser, site) => {
   const s = new Session(browser, 'tones');
-  await s.open(site.url + '?trace=1');
+  await s.open(site.url + '?test=1&trace=1');
   await s.start();
   await browser.until("boltramixen.waiting === 'key'", 'the menu');
   await checkJingle(browser, 'first jingle');
@@ -209,59 +222,123 @@ cases.tones = async (browser, site) => {
   await s.type('2');  // the card game
   await s.waitCount(COVERED, 1);
   // No reveal; Esc ends the key tests and is the main menu's next key: the title comes twice.
+  const from = await browser.evaluate('boltramixen.tones.length');
   await s.type('x{Esc}');
   await s.waitCount(MENU, 3);
   await browser.until("boltramixen.waiting === 'key'", 'the menu again');
-  const late = await browser.evaluate('boltramixen.tones.slice(10).filter(([at, , asked]) => at < asked + 0.004)');
-  if (late.length) fail(`tones after the rest scheduled too late to sound whole ([time, Hz, context time]): ${JSON.stringify(late)}`);
-  await checkJingle(browser, 'jingle after the rest', 10);
+  const first = await browser.evaluate(`boltramixen.tones.slice(${from}).find(([what, , hertz]) => what === 'tone' && hertz > 0)`);
+  if (!first || first[1] === null || first[1] < first[3] + 0.09) {
+    fail(`the first tone after the rest is not a lookahead ahead ([what, time, Hz, context time, due]): ${JSON.stringify(first)}`);
+  }
+  await checkJingle(browser, 'jingle after the rest', from);
   console.log('ok: tones last as long as their delays, before and after the audio context rests');
 };
 
+// Every timer of the page made late by lag ms, as on a busy machine: within the lookahead the
+// jingle's tones keep their lengths; later, a tone starts late and ends when it should (the
+// delay after it, begun on the line, then ends at once and the next tone is on time again);
+// more than a lookahead late, a tone is dropped (and the delay after it, which makes up 200 ms
+// at most, puts the next on time). The first tone, which no timer precedes, is never late.
+cases.late = async (browser, site) => {
+  for (const lag of [60, 150, 300]) {
+    const s = new Session(browser, `late ${lag} ms`);
+    await s.open(site.url + '?test=1&trace=1');
+    await browser.evaluate(`boltramixen.lagTimers(${lag})`);
+    await s.start();
+    await browser.until("boltramixen.waiting === 'key'", 'the menu');
+    const tones = await checkJingle(browser, `timers ${lag} ms late`);
+    const late = tones.slice(1).filter((t) => t.late);
+    const dropped = tones.slice(1).filter((t) => t.dropped);
+    if (tones[0].late || tones[0].dropped) fail(`timers ${lag} ms late: the first tone is late: ${JSON.stringify(tones[0])}`);
+    if (lag > 100 && late.length === 0) fail(`timers ${lag} ms late: no tone late: ${JSON.stringify(tones)}`);
+    if (lag >= 300 && dropped.length === 0) fail(`timers ${lag} ms late: no tone dropped: ${JSON.stringify(tones)}`);
+    console.log(`ok: timers ${lag} ms late: ${late.length} of ${tones.length} tones late, ${dropped.length} dropped, none longer than asked`);
+  }
+};
+
+// Renders the tones of a jingle from the page's log offline and checks them against the log:
+// a tone on time lasts its delay exactly (100 ms, to the millisecond); a late one starts when
+// it was asked for and ends when it should have; none sounds longer than its delay. Returns
+// each tone as { hertz, ms, late, dropped }.
 async function checkJingle(browser, what, from = 0) {
-  const lengths = await browser.evaluate(`(async () => {
-    const log = boltramixen.tones.slice(${from}, ${from} + 10);
-    const rate = 48000, t0 = log[0][0] - 0.05;
-    const context = new OfflineAudioContext(1, Math.ceil((log.at(-1)[0] - t0 + 0.1) * rate), rate);
+  const r = await browser.evaluate(`(async () => {
+    const all = boltramixen.tones.slice(${from});
+    // The jingle: its first ten changes, with the holds and releases among them.
+    let changes = 0, end = 0;
+    while (end < all.length && changes < 10) if (all[end++][0] === 'tone') ++changes;
+    const log = all.slice(0, end);
+    const rate = 48000, t0 = log[0][4] - 0.05;
+    const last = Math.max(...log.map((e) => e[1] ?? e[3]));
+    const context = new OfflineAudioContext(1, Math.ceil((last - t0 + 0.2) * rate), rate);
     const schedule = new boltramixen.ToneSchedule(context);
     schedule.setLevel(1);
-    for (const [at, hertz] of log) { schedule.clock = at - t0; schedule.tone(hertz); }
+    for (const entry of log) schedule.replay(entry, t0);
     const samples = (await context.startRendering()).getChannelData(0);
-    // A tone starts on a fresh edge (a rising zero crossing) and runs while its zero crossings
-    // keep its half period; the next tone starts where the spacing changes.
-    const crossings = [];
-    for (let i = 1; i < samples.length; ++i) {
-      if ((samples[i - 1] > 0) !== (samples[i] > 0)) crossings.push(i);
+    // What sounds: runs of samples away from silence, each split into tones where the spacing
+    // of its zero crossings (a tone's half period) changes.
+    const segments = [];
+    for (let i = 0; i < samples.length;) {
+      while (i < samples.length && Math.abs(samples[i]) < 1e-6) ++i;
+      if (i >= samples.length) break;
+      let j = i;
+      while (j < samples.length && (Math.abs(samples[j]) >= 1e-6 || Math.abs(samples[j + 1] ?? 0) >= 1e-6)) ++j;
+      const crossings = [i];
+      for (let k = i + 1; k < j; ++k) if ((samples[k - 1] > 0) !== (samples[k] > 0)) crossings.push(k);
+      let begin = i, spacing = null;
+      for (let c = 1; c < crossings.length; ++c) {
+        const d = crossings[c] - crossings[c - 1];
+        if (spacing !== null && Math.abs(d - spacing) > 3 && c + 1 < crossings.length &&
+            Math.abs(crossings[c + 1] - crossings[c] - d) <= 3) {
+          segments.push([begin, crossings[c - 1], spacing]);
+          begin = crossings[c - 1];
+          spacing = d;
+        } else if (spacing === null) {
+          spacing = d;
+        }
+      }
+      segments.push([begin, j, spacing]);
+      i = j;
     }
-    const tones = log.filter(([, hertz]) => hertz > 0);
-    const starts = [];
-    let c = 0;
-    for (const [, hertz] of tones) {
-      const half = rate / (2 * hertz);
-      while (c + 2 < crossings.length &&
-             !(Math.abs(crossings[c + 1] - crossings[c] - half) < 3 &&
-               Math.abs(crossings[c + 2] - crossings[c + 1] - half) < 3)) ++c;
-      starts.push(crossings[c]);
-      ++c;
+    const tones = log.filter(([w, , hertz]) => w === 'tone' && hertz > 0);
+    const measured = [];
+    let next = 0;
+    for (const [, at, hertz, asked, due] of tones) {
+      if (at === null) { measured.push({ hertz, dropped: true, late: true }); continue; }
+      const segment = segments[next++];
+      if (!segment) { measured.push({ hertz, ms: 0, late: asked > due, at: (at - t0) * 1000, due: (due - t0) * 1000 }); continue; }
+      const [first, stop, spacing] = segment;
+      measured.push({ hertz, half: spacing, wantHalf: rate / (2 * hertz), ms: (stop - first) * 1000 / rate, late: asked > due,
+                      at: first * 1000 / rate, due: (due - t0) * 1000 });
     }
-    let last = samples.length;
-    while (last > 0 && Math.abs(samples[last - 1]) < 1e-4) --last;
-    starts.push(last);
-    return tones.map(([, hertz], i) => [hertz, (starts[i + 1] - starts[i]) * 1000 / rate]);
+    return measured;
   })()`);
-  const want = [[100, 100], [200, 100], [300, 100], [400, 100], [500, 100]];
-  for (const [i, [hertz, ms]] of lengths.entries()) {
-    if (hertz !== want[i][0] || Math.abs(ms - want[i][1]) > 1) {
-      fail(`${what}: tone ${i + 1} is ${hertz} Hz for ${ms.toFixed(2)} ms, want ${want[i][0]} Hz for ${want[i][1]} ms (all: ${JSON.stringify(lengths)})`);
+  const hertz = [100, 200, 300, 400, 500];
+  for (const [i, t] of r.entries()) {
+    const all = JSON.stringify(r.map(({ hertz: h, ms, late, dropped }) => ({ h, ms: ms?.toFixed(2), late, dropped })));
+    if (t.hertz !== hertz[i]) fail(`${what}: tone ${i + 1} is ${t.hertz} Hz, want ${hertz[i]} Hz (all: ${all})`);
+    if (t.dropped) continue;
+    if (!(Math.abs(t.half - t.wantHalf) <= 1.5)) fail(`${what}: tone ${i + 1}'s half period is ${t.half} samples, not ${t.wantHalf} (all: ${all})`);
+    // A tone after a late one begins where that one stopped, off the wave's period: to a half
+    // period, as there.
+    const after = i > 0 && r[i - 1].late && !r[i - 1].dropped ? 500 / t.hertz : 0;
+    if (!t.late && Math.abs(t.ms - 100) > 1 + after) {
+      fail(`${what}: tone ${i + 1} is ${t.hertz} Hz for ${t.ms.toFixed(2)} ms, want ${hertz[i]} Hz for 100 ms (all: ${all})`);
+    }
+    // A late one sounds from when it was asked to when it was due to end. It started off the
+    // wave's period, so its end, where the next tone begins, is found to a half period.
+    const shouldEnd = t.due + 100, within = 1 + 500 / t.hertz;
+    if (t.late && (t.ms > 100 + within || Math.abs(t.at + t.ms - shouldEnd) > within)) {
+      fail(`${what}: late tone ${i + 1} sounds ${t.ms.toFixed(2)} ms from ${t.at.toFixed(2)}, not to ${shouldEnd.toFixed(2)} ms (all: ${all})`);
     }
   }
+  return r;
 }
 
 // Script time while the program waits: none in a key read, little in the card game's key
 // tests (each waits up to 50 ms for a key).
 cases.idle = async (browser, site) => {
   const s = new Session(browser, 'idle');
-  await s.open(site.url + '?trace=1');
+  await s.open(site.url + '?test=1&trace=1');
   await browser.send('Performance.enable');
   await s.start();
   await browser.until("boltramixen.waiting === 'key'", 'the menu');
@@ -290,7 +367,7 @@ cases.idle = async (browser, site) => {
 // page plays again on request.
 cases.ends = async (browser, site) => {
   const s = new Session(browser, 'ends');
-  await s.open(site.url + '?trace=1');
+  await s.open(site.url + '?test=1&trace=1');
   const endings = [
     { keys: '3', status: 0, text: 'status 0', again: 'click' },
     { keys: '11x{Enter}', draw: 88, status: 106, text: 'Runtime error 106 at 0001:02A4!', again: 'Enter' },
@@ -315,7 +392,7 @@ cases.ends = async (browser, site) => {
     if (e.again === 'click') {
       await browser.evaluate("document.getElementById('again').click()");
     } else {
-      await press(browser, e.again);
+      await type(browser, options.replay, `{${e.again}}`);
     }
     console.log(`ok: '${e.keys}' ends with status ${e.status} and its message; the page plays again`);
   }
@@ -329,7 +406,7 @@ cases.touch = async (browser, site) => {
   await browser.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
   await browser.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
   const s = new Session(browser, 'touch');
-  await s.open(site.url + '?trace=1');
+  await s.open(site.url + '?test=1&trace=1');
   // The picture and the keypad side by side (sideways) or one above the other (upright), both
   // inside the window, nothing to scroll.
   const layout = (upright) => browser.evaluate(`(() => {
@@ -348,9 +425,9 @@ cases.touch = async (browser, site) => {
   if (!fits(sideways)) fail(`the phone's layout held sideways: ${JSON.stringify(sideways)}`);
   await browser.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
   await browser.until("document.getElementById('keypad').getBoundingClientRect().top > 0", 'the keypad below the picture', 10);
-  const tap = async (key) => {
-    const label = { Enter: '28', Esc: '29', Bksp: '2A' }[key];
-    const selector = label ? `#keypad [data-usage="${label}"]` : `#keypad [data-text="${key}"]`;
+  // A key of the script by its usage, which the keypad's buttons carry.
+  const tap = async ({ usage }) => {
+    const selector = `#keypad [data-usage="${usage.toString(16).toUpperCase().padStart(2, '0')}"]`;
     const r = await browser.evaluate(`(() => { const r = document.querySelector('${selector}').getBoundingClientRect();
       return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
     const point = { x: r[0], y: r[1] };
@@ -379,7 +456,7 @@ cases.touch = async (browser, site) => {
 // device pixels, centred.
 cases.scale = async (browser, site) => {
   const s = new Session(browser, 'scale');
-  await s.open(site.url + '?trace=1');
+  await s.open(site.url + '?test=1&trace=1');
   await s.start();
   await browser.until("boltramixen.waiting === 'key'", 'the menu');
   const barHeight = await browser.evaluate("document.getElementById('bar').offsetHeight");
@@ -419,10 +496,57 @@ cases.scale = async (browser, site) => {
   }
   // The scale chosen is remembered: after a reload the picture is a whole multiple.
   await browser.evaluate("(() => { const s = document.getElementById('scale'); s.value = 'integer'; s.dispatchEvent(new Event('change')); })()");
-  await s.open(site.url);
+  await s.open(site.url + '?test=1');
   const kept = await browser.evaluate("[document.getElementById('scale').value, document.getElementById('screen').width]");
   if (kept[0] !== 'integer' || kept[1] !== 640) fail(`after a reload the scale is ${kept[0]} and the picture ${kept[1]} wide, not integer and 640`);
   console.log('ok: the picture doubled exactly at 1280x960, a sharp fit at 960x720, whole multiples remembered');
+};
+
+// The shared tables through the page: each area's rectangle from the wasm's placement equal to
+// the unit test's (and the canvas taking it, at device scale 1 and 2), and each delay case
+// through the wasm's delay rule.
+cases.rules = async (browser, site) => {
+  const s = new Session(browser, 'rules');
+  await s.open(site.url + '?test=1');
+  await browser.until('boltramixen.placed', 'the placement');
+  for (const [area, want] of readCases('placements.txt')) {
+    const [w, h, mode] = area.split(' ');
+    const got = await browser.evaluate(`boltramixen.place(${w}, ${h}, ${mode === 'integer'})`);
+    if (got.join(' ') !== want) fail(`the page places the picture in ${area} at ${got.join(' ')}, not ${want}`);
+  }
+  // The canvas in an area of that many device pixels: the viewport less the bar.
+  const barHeight = await browser.evaluate("document.getElementById('bar').offsetHeight");
+  for (const [w, h, dpr, mode] of [[647, 485, 1, 'fit'], [1000, 700, 1, 'fit'], [801, 601, 1, 'fit'],
+                                   [1300, 980, 1, 'integer'], [1366, 768, 2, 'fit']]) {
+    await browser.evaluate(`(() => { const s = document.getElementById('scale'); s.value = '${mode}'; s.dispatchEvent(new Event('change')); })()`);
+    await browser.send('Emulation.setDeviceMetricsOverride', {
+      width: w / dpr, height: h / dpr + barHeight, deviceScaleFactor: dpr, mobile: false });
+    await browser.until(`innerWidth === ${w / dpr} && document.getElementById('bar').offsetHeight === ${barHeight}`, `the viewport of ${w}x${h}`, 10);
+    const want = (await browser.evaluate(`boltramixen.place(${w}, ${h}, ${mode === 'integer'})`)).join(' ');
+    await browser.until(`(() => { const c = document.getElementById('screen'), r = c.getBoundingClientRect();
+      return [r.left * ${dpr}, r.top * ${dpr}, c.width, c.height].join(' ') === '${want}'; })()`, `the canvas at ${want} in ${w}x${h} (${mode}, ${dpr} device pixels a pixel)`, 10);
+  }
+  for (const [name, host, calls, want] of readCases('delays.txt')) {
+    await browser.evaluate(`boltramixen.delayRule(0, 0, ${host === 'desktop' ? 1 : 0})`);
+    const got = [];
+    for (const call of calls.split(' ')) {
+      const [kind, at] = call.split('@');
+      if (kind === 'present') await browser.evaluate(`boltramixen.delayRule(1, ${at}, 0)`);
+      else if (kind === 'tone') got.push(await browser.evaluate(`boltramixen.delayRule(2, ${at}, 0)`));
+      else if (kind === 'wait') await browser.evaluate(`boltramixen.delayRule(3, ${at}, 0)`);
+      else got.push(await browser.evaluate(`boltramixen.delayRule(4, ${at}, ${kind.split(':')[1]})`));
+    }
+    if (got.join(' ') !== want) fail(`the page's delay rule: ${name}: ${got.join(' ')}, not ${want}`);
+  }
+  // Opened from disk, where no module runs, the page says it must be served; served, it never
+  // shows that.
+  if (await browser.evaluate("!!document.getElementById('unserved')")) fail('the served page keeps its message for a page opened from disk');
+  await browser.send('Page.navigate', { url: 'file://' + join(options.site, 'index.html') });
+  await browser.until("document.readyState === 'complete' && !!document.getElementById('unserved')", 'the page from disk', 10);
+  await sleep(1200);
+  const shown = await browser.evaluate("getComputedStyle(document.getElementById('unserved')).visibility === 'visible' && document.getElementById('start').hidden");
+  if (!shown) fail('the page opened from disk does not say it must be served');
+  console.log('ok: the page places the picture and times delays by the shared tables; from disk it says it must be served');
 };
 
 // ---- running one case ----

@@ -52,19 +52,11 @@ find_wine_window() {
     fail "no window named BOLTRAMIXEN"
 }
 
-# type_keys KEYS: typed into the window and kept for the replay; {Bksp} as well as what
-# press_text knows.
+# type_keys KEYS: typed into the window and kept for the replay.
 type_keys() {
-    local rest=$1 part
     KEYS+=$1
     xdotool windowfocus --sync "$WINDOW" 2>/dev/null
-    while [ -n "$rest" ]; do
-        part=${rest%%"{Bksp}"*}
-        [ -n "$part" ] && press_text "$part"
-        [ "$part" = "$rest" ] && break
-        press BackSpace
-        rest=${rest#*"{Bksp}"}
-    done
+    press_text "$1"
 }
 
 # end_session [STATUS]: the game ends with STATUS (0 unless given), writes on its standard

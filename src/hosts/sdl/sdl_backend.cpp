@@ -14,6 +14,7 @@
 #include <string>
 
 #include "clock.hpp"
+#include "delay_timeline.hpp"
 #include "png_file.hpp"
 #include "runtime.hpp"
 #include "screenshot.hpp"
@@ -49,7 +50,7 @@ class sdl_backend : public backend {
 
     void present(const surface& picture) override {
         present_began_ns_ = monotonic_ns();
-        just_presented_ = true;
+        timeline_.presented(present_began_ns_);
         shown_ = &picture;
         video_.show(picture);
         const int64_t shown_ns = monotonic_ns();
@@ -68,7 +69,7 @@ class sdl_backend : public backend {
     }
 
     wait_end wait_for_key(key_queue& keys) override {
-        just_presented_ = false;
+        timeline_.waited();
         if (options_.playback) return played_key_wait(keys);
         if (pump(keys)) return wait_end::window_closed;
         while (keys.empty()) {
@@ -89,10 +90,10 @@ class sdl_backend : public backend {
     }
 
     wait_end sleep(uint16_t milliseconds, key_queue& keys) override {
-        // The wait began when the program started to wait, showing the picture included.
-        int64_t began = just_presented_ ? present_began_ns_ : monotonic_ns();
-        just_presented_ = false;
-        int64_t deadline = began + int64_t{milliseconds} * 1'000'000;
+        // The wait began when the program started to wait, showing the picture included
+        // (delay_timeline.hpp).
+        const int64_t deadline = timeline_.delay(monotonic_ns(), milliseconds);
+        const int64_t began = deadline - int64_t{milliseconds} * 1'000'000;
         if (options_.playback) {
             if (wait_end end = played_sleep(milliseconds, began, keys); end != wait_end::done)
                 return end;
@@ -118,7 +119,7 @@ class sdl_backend : public backend {
     }
 
     wait_end poll_keys(key_queue& keys) override {
-        just_presented_ = false;
+        timeline_.waited();
         // As in the runner, a key test waits for the session's next key.
         if (options_.playback) return played_key_wait(keys);
         if (pump(keys)) return wait_end::window_closed;
@@ -133,9 +134,10 @@ class sdl_backend : public backend {
     }
 
     void tone(uint16_t hertz) override {
-        just_presented_ = false;
+        const int64_t now = monotonic_ns();
+        timeline_.toned(now);
         sound_.set(hertz);
-        timing_.note("tone %u %" PRId64, unsigned{hertz}, monotonic_ns());
+        timing_.note("tone %u %" PRId64, unsigned{hertz}, now);
     }
 
     void finish(int status, const surface& picture) override {
@@ -376,7 +378,7 @@ class sdl_backend : public backend {
     sdl_sound sound_;
     bool sound_opened_ = false;
     bool shut_down_ = false;
-    bool just_presented_ = false;
+    delay_timeline timeline_{delay_timeline::desktop_make_up_ns};
     int64_t present_began_ns_ = 0;
     key_queue ignored_keys_;         // the player's keys while a session plays
     bool closed_by_player_ = false;  // the window was closed while a session played

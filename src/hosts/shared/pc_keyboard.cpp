@@ -38,6 +38,18 @@ constexpr std::array<keypad_key, 10> keypad_cursor_keys = {{
     {hid::keypad_period, hid::delete_key},
 }};
 
+// The US layout's characters on the keys from 1 (0x1E) to / (0x38), plain and with Shift;
+// 0 where a key types none (Enter to Tab, and the non-US key 0x32).
+struct typing_key {
+    char plain, shifted;
+};
+constexpr std::array<typing_key, 0x38 - 0x1E + 1> us_typing_keys = {{
+    {'1', '!'}, {'2', '@'},  {'3', '#'}, {'4', '$'}, {'5', '%'}, {'6', '^'},  {'7', '&'},
+    {'8', '*'}, {'9', '('},  {'0', ')'}, {0, 0},     {0, 0},     {0, 0},      {0, 0},
+    {' ', ' '}, {'-', '_'},  {'=', '+'}, {'[', '{'}, {']', '}'}, {'\\', '|'}, {0, 0},
+    {';', ':'}, {'\'', '"'}, {'`', '~'}, {',', '<'}, {'.', '>'}, {'/', '?'},
+}};
+
 int scan_code_of_usage(uint16_t usage) {
     for (const extended_key& key : extended_keys) {
         if (key.usage == usage) return key.scan_code;
@@ -108,6 +120,72 @@ int cp437_byte(char32_t code_point) {
         if (cp437_upper[i] == code_point) return static_cast<int>(128 + i);
     }
     return -1;
+}
+
+std::optional<key_stroke> stroke_for_key(int key, int scan_code) {
+    key_stroke stroke;
+    if (key == break_key) {
+        stroke.usage = hid::pause;
+        stroke.ctrl = true;
+        return stroke;
+    }
+    if (key == 0) {
+        for (const extended_key& k : extended_keys) {
+            if (k.scan_code == scan_code) {
+                stroke.usage = k.usage;
+                return stroke;
+            }
+        }
+        return std::nullopt;
+    }
+    switch (key) {
+        case 13:
+            stroke.usage = hid::enter;
+            return stroke;
+        case 27:
+            stroke.usage = hid::escape;
+            return stroke;
+        case 8:
+            stroke.usage = hid::backspace;
+            return stroke;
+        case 127:
+            stroke.usage = hid::backspace;
+            stroke.ctrl = true;
+            return stroke;
+        case 9:
+            stroke.usage = hid::tab;
+            return stroke;
+        default:
+            break;
+    }
+    if (key >= 1 && key <= 26) {
+        stroke.usage = static_cast<uint16_t>(hid::a + key - 1);
+        stroke.ctrl = true;
+        return stroke;
+    }
+    if (key >= 128 && key <= 255) {
+        stroke.text = cp437_upper[static_cast<size_t>(key - 128)];
+        return stroke;
+    }
+    if (key < 32 || key > 126) return std::nullopt;
+    stroke.text = static_cast<char32_t>(key);
+    if (key >= 'a' && key <= 'z') {
+        stroke.usage = static_cast<uint16_t>(hid::a + key - 'a');
+        return stroke;
+    }
+    if (key >= 'A' && key <= 'Z') {
+        stroke.usage = static_cast<uint16_t>(hid::a + key - 'A');
+        stroke.shift = true;
+        return stroke;
+    }
+    for (size_t i = 0; i < us_typing_keys.size(); ++i) {
+        if (us_typing_keys[i].plain == key || us_typing_keys[i].shifted == key) {
+            stroke.usage = static_cast<uint16_t>(0x1E + i);
+            stroke.shift = us_typing_keys[i].plain != key;
+            return stroke;
+        }
+    }
+    return std::nullopt;
 }
 
 std::string utf8_to_cp437(std::string_view utf8) {

@@ -108,4 +108,16 @@ void push_cp437_text(std::string_view utf8, key_queue& keys);
 // cp437_byte maps it. Every byte has a character, so the text comes back whole.
 std::string cp437_to_utf8(std::string_view cp437);
 
+// The other way, for test drivers that type a key script on a real keyboard: the key press on
+// a US layout that gives a key as the program reads it (a byte, or 0 and then scan_code, or
+// break_key), and the text it types. A character of code page 437's upper half has no key of
+// its own (usage 0): it comes as text only.
+struct key_stroke {
+    uint16_t usage = 0;
+    bool ctrl = false;
+    bool shift = false;
+    char32_t text = 0;  // the Unicode character typed, 0 for none
+};
+std::optional<key_stroke> stroke_for_key(int key, int scan_code = 0);
+
 }  // namespace platform

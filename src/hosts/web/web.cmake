@@ -30,8 +30,11 @@ add_custom_command(
   COMMENT "Asyncify: boltramixen.wasm"
   VERBATIM)
 
+# The page and its modules: main.js imports the others.
+set(page_modules asyncify.js audio.js bar.js keys.js main.js program.js view.js wasi.js)
+list(TRANSFORM page_modules PREPEND src/hosts/web/)
 set(site_files)
-foreach(file src/hosts/web/index.html src/hosts/web/boltramixen.js LICENSE NOTICE.fonts)
+foreach(file src/hosts/web/index.html ${page_modules} LICENSE NOTICE.fonts)
   get_filename_component(name ${file} NAME)
   add_custom_command(
     OUTPUT ${site}/${name}

@@ -2,7 +2,9 @@
 // boltramixen.wasm's host side: the platform backend over the JavaScript host's imports. The
 // key read, the delay and the key test suspend the program (binaryen's Asyncify unwinds the
 // stack while the host awaits) and resume it where it stopped. What the screen says goes to the
-// page as UTF-8, a line of the screen at a time, with its English on demand.
+// page as UTF-8, a line of the screen at a time, with its English on demand. Also the exports
+// the page asks for rules it must not write again: the picture's placement and the delay
+// rule's cases.
 #include "web_host.hpp"
 
 #include <algorithm>
@@ -13,7 +15,10 @@
 #include <string>
 
 #include "captions.hpp"
+#include "clock.hpp"
+#include "delay_timeline.hpp"
 #include "pc_keyboard.hpp"
+#include "sharp_scale.hpp"
 
 #define HOST_IMPORT(name) __attribute__((import_module("host"), import_name(#name)))
 #define EXPORT(name) __attribute__((export_name(#name)))
@@ -22,11 +27,13 @@ extern "C" {
 HOST_IMPORT(now_ms) uint32_t host_now_ms();
 // The picture as the surface keeps it (two pixels to a byte) and its 16 colours as RGB.
 HOST_IMPORT(present) void host_present(const uint8_t* pixels, const uint8_t* palette);
-// These three suspend: they are listed to wasm-opt's Asyncify pass.
+// These three suspend: they are listed to wasm-opt's Asyncify pass. Times are the page's
+// performance.now(), in milliseconds: a delay ends at deadline (delay_timeline.hpp).
 HOST_IMPORT(wait_key) void host_wait_key();
-HOST_IMPORT(sleep) void host_sleep(uint32_t milliseconds);
+HOST_IMPORT(sleep) void host_sleep(double deadline_ms);
 HOST_IMPORT(poll_keys) void host_poll_keys(uint32_t milliseconds);
-HOST_IMPORT(tone) void host_tone(uint32_t hertz);
+// A change of tone (0: silence) at its time on the delays' line.
+HOST_IMPORT(tone) void host_tone(uint32_t hertz, double at_ms);
 HOST_IMPORT(finish) void host_finish(int32_t status);
 HOST_IMPORT(trace) void host_trace(const char* text, uint32_t length);
 // What the screen says, UTF-8 (pointer and length in bytes). A new screen begins, blank.
@@ -43,17 +50,23 @@ HOST_IMPORT(console_line) void host_console_line(const char* text, uint32_t leng
 
 namespace {
 
-// The core's keyboard buffer, known from the first wait on: keys the page hands in go there
-// (the program is suspended in a wait then), so that it holds 15 keys as on a PC. Keys from
-// before the first wait wait here.
-platform::key_queue* core_keys = nullptr;
-platform::key_queue early_keys;
+// performance.now() in nanoseconds: WASI's monotonic clock is the page's.
+int64_t now_ns() {
+    return platform::monotonic_ns();
+}
+double as_ms(int64_t ns) {
+    return static_cast<double>(ns) / 1e6;
+}
 
-void know_keys(platform::key_queue& keys) {
-    core_keys = &keys;
-    while (!early_keys.empty()) {
-        keys.push_back(early_keys.front());
-        early_keys.pop_front();
+// Keys the page handed in since the program last waited. They stay here, in a buffer of the
+// PC's size, until one of the three waits resumes and moves them into the core's buffer: a
+// full buffer drops a key there as it would have dropped it at once.
+platform::key_queue arrived;
+
+void take_arrived(platform::key_queue& keys) {
+    while (!arrived.empty()) {
+        (void)keys.push_back(arrived.front());
+        arrived.pop_front();
     }
 }
 
@@ -71,6 +84,7 @@ class web_backend : public platform::backend {
     bool open_display() override { return true; }
 
     void present(const platform::surface& picture) override {
+        timeline_.presented(now_ns());
         const auto colours = picture.shown_palette();
         uint8_t palette[16 * 3];
         for (size_t i = 0; i < colours.size(); ++i) {
@@ -82,30 +96,38 @@ class web_backend : public platform::backend {
     }
 
     platform::wait_end wait_for_key(platform::key_queue& keys) override {
-        know_keys(keys);
-        while (keys.empty()) host_wait_key();
+        timeline_.waited();
+        take_arrived(keys);
+        while (keys.empty()) {
+            host_wait_key();
+            take_arrived(keys);
+        }
         return platform::wait_end::done;
     }
 
     platform::wait_end sleep(uint16_t milliseconds, platform::key_queue& keys) override {
-        know_keys(keys);
-        host_sleep(milliseconds);
+        host_sleep(as_ms(timeline_.delay(now_ns(), milliseconds)));
+        take_arrived(keys);
         return platform::wait_end::done;
     }
 
     // A test that finds no key waits up to 50 ms for one, as the desktop host does: a loop of
     // tests leaves the browser its turns and costs next to nothing.
     platform::wait_end poll_keys(platform::key_queue& keys) override {
-        know_keys(keys);
-        if (keys.empty()) host_poll_keys(50);
+        timeline_.waited();
+        take_arrived(keys);
+        if (keys.empty()) {
+            host_poll_keys(50);
+            take_arrived(keys);
+        }
         return platform::wait_end::done;
     }
 
-    void tone(uint16_t hertz) override { host_tone(hertz); }
+    void tone(uint16_t hertz) override { host_tone(hertz, as_ms(timeline_.toned(now_ns()))); }
     // The page keeps showing what the screen held at the end: after closegraph the blank text
     // screen, after Ctrl-Break the "^C".
     void finish(int status, const platform::surface& picture) override {
-        host_tone(0);
+        tone(0);
         present(picture);
         host_finish(status);
     }
@@ -121,6 +143,9 @@ class web_backend : public platform::backend {
     }
     void line_typed(std::string_view line) override { send(host_line_typed, line); }
     void console_line(std::string_view line) override { send(host_console_line, line); }
+
+  private:
+    platform::delay_timeline timeline_{platform::delay_timeline::page_make_up_ns};
 };
 
 ssize_t trace_write(void*, const char* text, size_t length) {
@@ -135,6 +160,12 @@ char caption_area[4096];
 
 // Asyncify's save area: the host puts its bounds at the start.
 alignas(16) uint8_t suspend_area[64 * 1024];
+
+// What the exports below hand back: the page reads it from the program's memory.
+int32_t answer[4];
+
+// The delay rule's own line for its cases, apart from the program's.
+platform::delay_timeline rule_cases{platform::delay_timeline::page_make_up_ns};
 
 }  // namespace
 
@@ -169,7 +200,7 @@ EXPORT(caption) uint32_t caption(uint32_t length) {
 // A key as the page saw it, for the PC keyboard: its HID usage, the modifiers (1 Ctrl, 4 Alt,
 // 8 Num Lock), the letter the layout puts on it ('a'..'z', else 0) and the text it typed (a
 // Unicode code point, 0 for none). Returns true when the key gave the program a byte, so that
-// the page keeps the browser from acting on it.
+// the page keeps the browser from acting on it, and wakes the program's wait.
 EXPORT(key_down)
 bool key_down(uint32_t usage, uint32_t modifiers, uint32_t letter, uint32_t code_point) {
     platform::key_press press;
@@ -178,16 +209,51 @@ bool key_down(uint32_t usage, uint32_t modifiers, uint32_t letter, uint32_t code
     press.ctrl = (modifiers & 1) != 0;
     press.alt = (modifiers & 4) != 0;
     press.num_lock = (modifiers & 8) != 0;
-    platform::key_queue& keys = core_keys ? *core_keys : early_keys;
     const platform::pc_key key = platform::translate_key(press);
     // A full buffer drops the key, as a PC's does; it was the program's key all the same.
-    for (int i = 0; i < key.count; ++i) (void)keys.push_back(key.bytes[i]);
+    for (int i = 0; i < key.count; ++i) (void)arrived.push_back(key.bytes[i]);
     if (key.count > 0) return true;
     if (!key.text_too || code_point == 0) return false;
     const int byte = platform::cp437_byte(static_cast<char32_t>(code_point));
     if (byte < 0) return false;
-    (void)keys.push_back(byte);
+    (void)arrived.push_back(byte);
     return true;
+}
+
+// The picture's place in an area of width x height device pixels (integer: whole multiples
+// only): x, y, width and height, as four 32-bit numbers at the address returned.
+EXPORT(place_picture) const int32_t* place_picture(int32_t width, int32_t height, bool integer) {
+    const platform::placement p = platform::place_picture(
+        width, height, integer ? platform::scale_mode::integer : platform::scale_mode::fit);
+    answer[0] = p.x;
+    answer[1] = p.y;
+    answer[2] = p.width;
+    answer[3] = p.height;
+    return answer;
+}
+
+// The delay rule on a timeline of its own, for its table of cases: call 0 starts it again (for
+// the page, or with milliseconds 1 for the desktop), 1 is a present, 2 a tone (returns its
+// time), 3 a key wait, 4 a delay of milliseconds (returns its end); times in ms.
+EXPORT(delay_rule) double delay_rule(int32_t call, double now_ms, uint32_t milliseconds) {
+    const auto now = static_cast<int64_t>(now_ms * 1e6);
+    switch (call) {
+        case 0:
+            rule_cases = platform::delay_timeline(milliseconds == 1
+                                                      ? platform::delay_timeline::desktop_make_up_ns
+                                                      : platform::delay_timeline::page_make_up_ns);
+            return 0;
+        case 1:
+            rule_cases.presented(now);
+            return 0;
+        case 2:
+            return as_ms(rule_cases.toned(now));
+        case 3:
+            rule_cases.waited();
+            return 0;
+        default:
+            return as_ms(rule_cases.delay(now, milliseconds));
+    }
 }
 }
 

@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+// The PC speaker through Web Audio: a square wave switched at the times the program's tones
+// have on its delays' line (delay_timeline.hpp), a lookahead later, and the audio context's
+// rest while the program waits long for a key.
+
+const BASE_GAIN = 3000 / 32768;  // the desktop's square wave: about a tenth of full scale
+// Seconds between a tone's time and its sound: room for the page's timers to run late on a
+// busy machine before a tone would sound late.
+export const LOOKAHEAD = 0.1;
+const LOG_SIZE = 1000;
+
+const FAR = 1e7;  // a stop time that never comes
+
+// One tone per oscillator, each started on a fresh edge, behind the master volume. The page's
+// times (performance.now(), ms) map to the context's from one anchor, set anew only after the
+// context rested or a second of silence, so that within a jingle every change keeps its
+// distance from the others.
+//
+// A tone never sounds past its time: each delay the program begins holds the sounding tone to
+// the delay's end (hold), so that a page whose timers run late stops it when it should. A
+// change asked for late (its time already past on the context's clock) sounds at once,
+// shortened, to end when it should; one more than a lookahead late is dropped, silence in its
+// place. A wait for a key lets the held tone go on (release), started again if it had stopped.
+export class ToneSchedule {
+  constructor(context) {
+    this.context = context;
+    this.master = context.createGain();
+    this.master.connect(context.destination);
+    this.oscillator = null;
+    this.hertz = 0;
+    this.heldTo = null;   // the context time the sounding tone is held to
+    this.anchor = null;   // [page ms, context s] of the mapping
+    this.silentFrom = 0;  // context time from which nothing sounds
+    // [what, context time, hertz, context time when asked, the time it was due] of the first
+    // LOG_SIZE calls; 'tone' (a null time: dropped), 'hold' and 'release'. The tests replay it.
+    this.log = [];
+  }
+
+  setLevel(level) { this.master.gain.value = level * BASE_GAIN; }
+
+  due(atMs) { return this.anchor[1] + (atMs - this.anchor[0]) / 1000 + LOOKAHEAD; }
+  note(entry) { if (this.log.length < LOG_SIZE) this.log.push(entry); }
+
+  // A change to hertz (0: silence) at atMs on the page's clock.
+  tone(hertz, atMs) {
+    const now = this.context.currentTime;
+    if (!this.anchor || (!this.oscillator && now > this.silentFrom + 1)) {
+      this.anchor = [performance.now(), now];
+    }
+    const due = this.due(atMs);
+    let at = Math.max(due, now);
+    if (hertz > 0 && now - due > LOOKAHEAD) at = null;
+    this.note(['tone', at, hertz, now, due]);
+    this.change(at === null ? 0 : hertz, at === null ? now : at);
+  }
+  // The program waits until untilMs: what sounds stops then unless it changes before.
+  hold(untilMs) {
+    if (!this.oscillator || !this.anchor) return;
+    const at = Math.max(this.due(untilMs), this.context.currentTime);
+    this.note(['hold', at, this.hertz, this.context.currentTime, at]);
+    this.holdAt(at);
+  }
+  // The program waits for a key: what sounds goes on.
+  release() {
+    if (this.heldTo === null) return;
+    const now = this.context.currentTime;
+    this.note(['release', now, this.hertz, now, now]);
+    this.releaseAt(now);
+  }
+
+  // The three on the context's clock, as the log gives them.
+  change(hertz, at) {
+    if (this.oscillator) {
+      // A held tone stops at its hold, if that comes first.
+      const stop = this.heldTo !== null ? Math.min(at, this.heldTo) : at;
+      this.oscillator.stop(stop);
+      this.oscillator = null;
+      this.silentFrom = stop;
+    }
+    this.heldTo = null;
+    this.hertz = hertz;
+    if (hertz > 0) {
+      const o = this.context.createOscillator();
+      o.type = 'square';
+      o.frequency.value = hertz;
+      o.connect(this.master);
+      o.start(at);
+      this.oscillator = o;
+    }
+  }
+  holdAt(at) {
+    this.oscillator.stop(at);  // the last stop asked for is the one that counts
+    this.heldTo = at;
+    this.silentFrom = at;
+  }
+  releaseAt(at) {
+    if (at < this.heldTo) {
+      this.oscillator.stop(FAR);
+      this.heldTo = null;
+    } else {
+      this.change(this.hertz, at);
+    }
+  }
+  replay(entry, t0) {
+    const [what, at, hertz] = entry;
+    if (what === 'hold') this.holdAt(at - t0);
+    else if (what === 'release') this.releaseAt(at - t0);
+    else if (at === null) this.change(0, entry[3] - t0);
+    else this.change(hertz, at - t0);
+  }
+}
+
+// The audio context and its tones, once the page may make sound; its rest during long waits.
+export class Sound {
+  constructor() {
+    this.context = null;
+    this.schedule = null;
+    this.resting = false;  // suspended by the page, not by the browser
+    this.level = 1;
+  }
+
+  // Makes the context at the start screen's key or click; resolves once it runs, or after a
+  // second when the browser will not let it (the game then plays silent until a later key).
+  async start() {
+    try {
+      this.context = new AudioContext();
+      this.schedule = new ToneSchedule(this.context);
+      this.schedule.setLevel(this.level);
+      await Promise.race([this.context.resume(), new Promise((r) => setTimeout(r, 1000))]);
+    } catch (e) {
+      console.error('no sound:', e);
+      this.schedule = null;
+    }
+  }
+
+  get state() { return this.context ? this.context.state : 'none'; }
+  get sounding() { return !!(this.schedule && this.schedule.oscillator); }
+  get tones() { return this.schedule ? this.schedule.log : []; }
+
+  setLevel(level) {
+    this.level = level;
+    if (this.schedule) this.schedule.setLevel(level);
+  }
+  tone(hertz, atMs) { if (this.schedule) this.schedule.tone(hertz, atMs); }
+  hold(untilMs) { if (this.schedule) this.schedule.hold(untilMs); }
+  release() { if (this.schedule) this.schedule.release(); }
+
+  // The context rests while the program waits long; wake() before the next tone.
+  rest() {
+    if (this.context && this.context.state === 'running') {
+      this.resting = true;
+      this.context.suspend();
+    }
+  }
+  async wake() {
+    if (!this.resting) return;
+    this.resting = false;
+    await this.context.resume();
+    if (this.schedule) this.schedule.anchor = null;  // its clock stood still meanwhile
+  }
+  // Sound the browser did not let start at the start screen may start at a key.
+  unblock() {
+    if (this.context && this.context.state === 'suspended' && !this.resting) {
+      this.context.resume().catch(() => {});
+    }
+  }
+}

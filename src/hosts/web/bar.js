@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+// The bar of controls and the settings it keeps in localStorage: full screen, sound on or off,
+// the volume, the scale, and a screenshot of the picture.
+
+const $ = (id) => document.getElementById(id);
+
+export const settings = { volume: 100, muted: false, scale: 'fit' };
+try {
+  Object.assign(settings, JSON.parse(localStorage.getItem('boltramixen') || '{}'));
+} catch (e) { /* unreadable or no storage: the defaults */ }
+function save() {
+  try { localStorage.setItem('boltramixen', JSON.stringify(settings)); } catch (e) { /* none */ }
+}
+
+export const soundLevel = () => (settings.muted ? 0 : settings.volume / 100);
+
+export function toggleFullscreen() {
+  if (document.fullscreenElement) {
+    document.exitFullscreen().catch(() => {});
+  } else {
+    document.documentElement.requestFullscreen().catch(() => {});
+  }
+}
+
+// Wires the bar: sound changes go to setLevel, scale changes to layout; the screenshot is of
+// the source canvas, the picture pixel for pixel.
+export function setUpBar({ setLevel, layout, source }) {
+  const mute = $('mute'), volume = $('volume'), scale = $('scale');
+  const show = () => {
+    mute.textContent = settings.muted ? 'Sound off' : 'Sound on';
+    mute.setAttribute('aria-pressed', String(settings.muted));
+    volume.value = settings.volume;
+    scale.value = settings.scale;
+    setLevel(soundLevel());
+  };
+  mute.addEventListener('click', () => { settings.muted = !settings.muted; save(); show(); });
+  volume.addEventListener('input', () => {
+    settings.volume = Math.max(0, Math.min(100, Number(volume.value)));
+    save();
+    show();
+  });
+  scale.addEventListener('change', () => {
+    settings.scale = scale.value === 'integer' ? 'integer' : 'fit';
+    save();
+    layout();
+  });
+  $('fullscreen').addEventListener('click', toggleFullscreen);
+  $('screenshot').addEventListener('click', () => {
+    source.toBlob((blob) => {
+      const d = new Date(), p = (n) => String(n).padStart(2, '0');
+      const a = document.createElement('a');
+      a.href = URL.createObjectURL(blob);
+      a.download = `boltramixen-${d.getFullYear()}${p(d.getMonth() + 1)}${p(d.getDate())}-` +
+                   `${p(d.getHours())}${p(d.getMinutes())}${p(d.getSeconds())}.png`;
+      a.click();
+      setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+    }, 'image/png');
+  });
+  // Buttons keep no focus, so that Enter and Space go to the game.
+  for (const b of document.querySelectorAll('#bar button, #bar select, #bar input')) {
+    b.addEventListener('mouseup', () => b.blur());
+    b.addEventListener('change', () => b.blur());
+  }
+  show();
+}

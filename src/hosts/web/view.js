@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+// The picture: the program's 640x480 frames on a canvas, placed where the wasm's placement
+// (the desktop's, sharp_scale.hpp) puts them in the area the bar and the keypad leave, in
+// device pixels, and drawn sharp.
+
+export const WIDTH = 640, HEIGHT = 480;
+const $ = (id) => document.getElementById(id);
+
+export class View {
+  constructor() {
+    this.source = document.createElement('canvas');  // the picture, pixel for pixel
+    this.source.width = WIDTH;
+    this.source.height = HEIGHT;
+    this.sourceContext = this.source.getContext('2d');
+    this.image = this.sourceContext.createImageData(WIDTH, HEIGHT);
+    this.image32 = new Uint32Array(this.image.data.buffer);
+    this.screen = $('screen');
+    this.screenContext = this.screen.getContext('2d');
+    this.sharp = document.createElement('canvas');  // the whole-multiple step of a sharp fit
+    this.hasPicture = false;
+    this.place = null;  // (width, height, integer) => [x, y, width, height], from the wasm
+    this.onFirstPicture = null;
+  }
+
+  // A frame: two pixels to a byte, the even one in the low half, and 16 colours as RGB.
+  present(pixels, palette) {
+    const colours = new Uint32Array(16);
+    for (let i = 0; i < 16; ++i) {
+      const r = palette[3 * i], g = palette[3 * i + 1], b = palette[3 * i + 2];
+      colours[i] = (0xFF000000 | (b << 16) | (g << 8) | r) >>> 0;  // RGBA in little-endian
+    }
+    for (let i = 0; i < (WIDTH * HEIGHT) / 2; ++i) {
+      const pair = pixels[i];
+      this.image32[2 * i] = colours[pair & 15];
+      this.image32[2 * i + 1] = colours[pair >> 4];
+    }
+    this.sourceContext.putImageData(this.image, 0, 0);
+    if (!this.hasPicture && this.onFirstPicture) this.onFirstPicture();
+    this.hasPicture = true;
+    this.redraw();
+  }
+
+  picture() { return this.sourceContext.getImageData(0, 0, WIDTH, HEIGHT); }
+
+  // Fills the screen canvas: whole multiples where the area allows, else nearest up to the
+  // next whole multiple and smoothly down to the fit; below 640x480 smoothly down.
+  redraw() {
+    const w = this.screen.width, h = this.screen.height, c = this.screenContext;
+    c.fillStyle = '#000';
+    c.fillRect(0, 0, w, h);
+    if (!this.hasPicture) return;
+    if (w % WIDTH === 0 && h === (w / WIDTH) * HEIGHT) {
+      c.imageSmoothingEnabled = false;
+      c.drawImage(this.source, 0, 0, w, h);
+      return;
+    }
+    let from = this.source;
+    if (w >= WIDTH) {
+      const k = Math.ceil(Math.max(w / WIDTH, h / HEIGHT));
+      if (this.sharp.width !== WIDTH * k) {
+        this.sharp.width = WIDTH * k;
+        this.sharp.height = HEIGHT * k;
+      }
+      const s = this.sharp.getContext('2d');
+      s.imageSmoothingEnabled = false;
+      s.drawImage(this.source, 0, 0, this.sharp.width, this.sharp.height);
+      from = this.sharp;
+    }
+    c.imageSmoothingEnabled = true;
+    c.imageSmoothingQuality = 'high';
+    c.drawImage(from, 0, 0, w, h);
+  }
+
+  // Lays the page out: the bar (hidden in full screen), the keypad when wanted (below the
+  // picture when upright, beside it when sideways) and the picture in what is left. Upright
+  // with the keypad, the picture sits at the top of its area, where the thumbs are not.
+  layout({ keypad: keypadWanted, integer }) {
+    const dpr = window.devicePixelRatio || 1;
+    const vw = window.innerWidth, vh = window.innerHeight;
+    const bar = $('bar'), keypad = $('keypad');
+    const full = !!document.fullscreenElement;
+    bar.hidden = full;
+    keypad.hidden = !keypadWanted;
+    let areaW = vw, areaH = vh - (full ? 0 : bar.offsetHeight);
+    const upright = vw < vh;
+    if (keypadWanted) {
+      if (upright) {
+        const kh = Math.min(Math.round(areaH * 0.45), Math.round(vw * 0.8));
+        Object.assign(keypad.style, { left: '0px', top: (areaH - kh) + 'px', width: vw + 'px',
+                                      height: kh + 'px' });
+        areaH -= kh;
+      } else {
+        const kw = Math.min(Math.round(vw * 0.38), Math.round(areaH * 1.1));
+        Object.assign(keypad.style, { left: (vw - kw) + 'px', top: '0px', width: kw + 'px',
+                                      height: areaH + 'px' });
+        areaW -= kw;
+      }
+    }
+    // The area in whole device pixels; the placement is the wasm's, in device pixels too.
+    const dw = Math.floor(areaW * dpr), dh = Math.floor(areaH * dpr);
+    const [x, y, pw, ph] = this.place ? this.place(dw, dh, integer) : [0, 0, dw, dh];
+    const top = keypadWanted && upright ? 0 : y;
+    if (this.screen.width !== pw || this.screen.height !== ph) {
+      this.screen.width = pw;
+      this.screen.height = ph;
+    }
+    const css = { left: x / dpr + 'px', top: top / dpr + 'px', width: pw / dpr + 'px',
+                  height: ph / dpr + 'px' };
+    Object.assign(this.screen.style, css);
+    for (const id of ['start', 'end']) Object.assign($(id).style, css);
+    this.redraw();
+  }
+}
