@@ -181,6 +181,7 @@ unset _usage
 # --print-keys ($REPLAY) gives them: each key's usage and modifiers, through X_KEYSYMS.
 press_text() {
     local usage modifiers text names=() name strokes
+    [ -n "${REPLAY:-}" ] || fail "press_text: REPLAY (boltramixen-replay) is not set"
     strokes=$("$REPLAY" --print-keys "$1") || fail "press_text: $REPLAY --print-keys '$1' failed"
     while read -r usage modifiers text; do
         name=${X_KEYSYMS[$usage]:-}

@@ -9,9 +9,10 @@
 # same once it is closed; --help is laid out for the box's proportional font. A game that ends
 # normally after Print Screen shows no box; one with a settings warning, a warning box; the
 # runtime error, an error box.
-#   messages_wine.sh ZIP GAME
+#   messages_wine.sh ZIP GAME REPLAY
 ZIP=$1
 GAME=$2
+REPLAY=$3  # types key scripts (press_text)
 source "$(dirname "$0")/wine_lib.sh"
 WIN_GAME="$APP/boltramixen.exe"
 start_xvfb 1024x768
