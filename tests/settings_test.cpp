@@ -151,7 +151,7 @@ TEST(settings, a_save_changes_only_the_lines_of_what_the_game_changed) {
         EXPECT_EQ(slurp(path), c.after);
         // What was written reads back as what the game played with.
         settings_values again;
-        settings_file(path, again, warnings = std::tmpfile());
+        const settings_file reread(path, again, warnings = std::tmpfile());
         std::fclose(warnings);
         EXPECT_TRUE(same(again, values));
     }

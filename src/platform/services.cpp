@@ -82,11 +82,18 @@ services& state() {
     return s;
 }
 
+// The host start() bound; every service is called after it.
+backend& the_host() {
+    backend* bound = state().config.host;
+    if (!bound) std::abort();  // a service called before start(): a fault of the program
+    return *bound;
+}
+
 // One trace line: the time, then the call as format and its arguments give it.
 PRINTF_FORMAT(1, 2) void trace_call(const char* format, ...) {
     services& s = state();
     if (!s.run->trace) return;
-    std::fprintf(s.run->trace, "%" PRIu32 " ", s.config.host->now_ms());
+    std::fprintf(s.run->trace, "%" PRIu32 " ", platform::the_host().now_ms());
     std::va_list args;
     va_start(args, format);
     std::vfprintf(s.run->trace, format, args);
@@ -123,7 +130,7 @@ surface& drawing() {
 uint32_t program_time() {
     services& s = state();
     if (s.run->waiting != wait_kind::delay || s.run->delay_ms == 0) return s.run->program_ms;
-    const uint32_t passed = s.config.host->now_ms() - s.run->delay_began_ms;
+    const uint32_t passed = platform::the_host().now_ms() - s.run->delay_began_ms;
     return s.run->program_ms + std::clamp<uint32_t>(passed, 1, s.run->delay_ms);
 }
 
@@ -138,14 +145,14 @@ void record_key(int key, bool buffer_was_empty) {
     s.run->recorded_ms = at;
     std::optional<uint32_t> think;
     if (s.run->waiting == wait_kind::key && buffer_was_empty)
-        think = s.config.host->now_ms() - s.run->key_wait_began_ms;
+        think = platform::the_host().now_ms() - s.run->key_wait_began_ms;
     s.config.recorder->key(at, key, think);
 }
 
 // The program starts to wait for a key, or goes on waiting after a key test found none.
 void begin_key_wait() {
     services& s = state();
-    if (!s.run->key_wait_open) s.run->key_wait_began_ms = s.config.host->now_ms();
+    if (!s.run->key_wait_open) s.run->key_wait_began_ms = platform::the_host().now_ms();
     s.run->key_wait_open = true;
     s.run->waiting = wait_kind::key;
 }
@@ -175,7 +182,7 @@ void waited(wait_end end) {
 void show() {
     services& s = state();
     if (!s.run->changed) return;
-    s.config.host->present(s.run->picture);
+    platform::the_host().present(s.run->picture);
     s.run->changed = false;
 }
 
@@ -185,7 +192,7 @@ int next_key() {
     show();
     if (s.run->keys.empty()) {
         begin_key_wait();
-        waited(s.config.host->wait_for_key(s.run->keys));
+        waited(platform::the_host().wait_for_key(s.run->keys));
         end_key_wait();
     }
     int key = s.run->keys.front();
@@ -196,7 +203,7 @@ int next_key() {
         s.run->console.new_line();
         s.run->changed = true;
         show();
-        s.config.host->console_line("^C");
+        platform::the_host().console_line("^C");
         terminate(255, "end_program 255");
     }
     return key;
@@ -237,7 +244,7 @@ void terminate(int status, std::string_view trace_event) {
         s.config.recorder->end(status,
                                trace_event == "window_closed" ? "window_closed" : "end_program");
     std::fflush(stdout);  // the runtime error's line is out before a host keeps the end in view
-    s.config.host->finish(status, s.run->picture);
+    platform::the_host().finish(status, s.run->picture);
     if (s.run->trace && s.run->trace != stdout) {
         if (std::fclose(s.run->trace) != 0 && s.run->trace_errno == 0)
             s.run->trace_errno = errno ? errno : EIO;
@@ -283,7 +290,7 @@ using platform::trace_call;
 
 void initgraph(int16_t& driver, int16_t& mode, std::string_view /*path: fonts are built in*/) {
     auto& s = state();
-    if (s.config.host->open_display()) {
+    if (platform::the_host().open_display()) {
         s.run->open = true;
         s.run->picture.reset();
         s.run->console.home();
@@ -294,7 +301,7 @@ void initgraph(int16_t& driver, int16_t& mode, std::string_view /*path: fonts ar
         driver = -2;  // no display found; the surface stays closed
     }
     trace_call("initgraph");
-    if (s.run->open) s.config.host->screen_cleared();
+    if (s.run->open) platform::the_host().screen_cleared();
 }
 
 void closegraph() {
@@ -304,13 +311,13 @@ void closegraph() {
     s.run->console.home();
     s.run->changed = true;
     trace_call("closegraph");
-    s.config.host->screen_cleared();
+    platform::the_host().screen_cleared();
 }
 
 void cleardevice() {
     drawing().clear();
     trace_call("cleardevice");
-    state().config.host->screen_cleared();
+    platform::the_host().screen_cleared();
 }
 
 void setbkcolor(int16_t color) {
@@ -355,7 +362,7 @@ void settextstyle(int16_t font, int16_t direction, int16_t size) {
 void outtextxy(int16_t x, int16_t y, std::string_view text) {
     drawing().outtext(x, y, text);
     platform::trace_text("outtextxy", x, y, text);
-    state().config.host->text_drawn(x, y, text);
+    platform::the_host().text_drawn(x, y, text);
 }
 
 // ---- console.hpp ----
@@ -374,7 +381,7 @@ bool key_pressed() {
     if (s.run->keys.empty()) {
         s.run->waiting_call = "key_pressed";
         platform::begin_key_wait();
-        platform::waited(s.config.host->poll_keys(s.run->keys));
+        platform::waited(platform::the_host().poll_keys(s.run->keys));
         platform::end_key_wait();
     }
     if (s.run->keys.empty()) return false;
@@ -391,7 +398,7 @@ int32_t read_number_line() {
             s.run->changed = true;
         }
         s.run->changed = true;
-        s.config.host->line_typed(s.run->editor.line());
+        platform::the_host().line_typed(s.run->editor.line());
         platform::parse_result r = platform::parse_number(s.run->editor.line());
         if (r.kind == platform::parse_kind::number) {
             trace_call("read_number_line %" PRId32, r.value);
@@ -401,7 +408,7 @@ int32_t read_number_line() {
             platform::show();
             std::fputs(platform::runtime_error_line, stdout);
             std::fputc('\n', stdout);
-            s.config.host->console_line(platform::runtime_error_line);
+            platform::the_host().console_line(platform::runtime_error_line);
             platform::terminate(106, "end_program 106");
         }
     }
@@ -415,12 +422,12 @@ void clear_text_screen() {
 }
 
 void sound(uint16_t hertz) {
-    if (hertz > 18) state().config.host->tone(hertz);
+    if (hertz > 18) platform::the_host().tone(hertz);
     trace_call("sound %u", unsigned{hertz});
 }
 
 void no_sound() {
-    state().config.host->tone(0);
+    platform::the_host().tone(0);
     trace_call("no_sound");
 }
 
@@ -430,8 +437,8 @@ void delay(uint16_t milliseconds) {
     s.run->waiting = platform::wait_kind::delay;
     s.run->key_wait_open = false;
     s.run->delay_ms = milliseconds;
-    s.run->delay_began_ms = s.config.host->now_ms();
-    platform::waited(s.config.host->sleep(milliseconds, s.run->keys));
+    s.run->delay_began_ms = platform::the_host().now_ms();
+    platform::waited(platform::the_host().sleep(milliseconds, s.run->keys));
     s.run->waiting = platform::wait_kind::none;
     s.run->program_ms += milliseconds;
     trace_call("delay %u", unsigned{milliseconds});
