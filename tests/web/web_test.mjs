@@ -462,14 +462,12 @@ cases.scale = async (browser, site) => {
   await s.open(site.url + '?test=1&trace=1');
   await s.start();
   await browser.until("boltramixen.waiting === 'key'", 'the menu');
-  const barHeight = await browser.evaluate("document.getElementById('bar').offsetHeight");
   const sizes = [
     { width: 1280, height: 960, exact: true },
     { width: 1280, height: 720, exact: false },
   ];
   for (const size of sizes) {
-    await browser.send('Emulation.setDeviceMetricsOverride', {
-      width: size.width, height: size.height + barHeight, deviceScaleFactor: 1, mobile: false });
+    await areaOf(browser, size.width, size.height, 1);
     await browser.until(`document.getElementById('screen').height === ${size.height}`, `the picture at ${size.width}x${size.height}`, 10);
     const r = await browser.evaluate(`(() => {
       const screen = document.getElementById('screen');
@@ -505,6 +503,17 @@ cases.scale = async (browser, site) => {
   console.log('ok: the picture doubled exactly at 1280x960, a sharp fit at 960x720, whole multiples remembered');
 };
 
+// A viewport whose area for the picture, below the bar, is width x height CSS pixels: the
+// bar's height (which wraps on narrow screens) taken at that width.
+async function areaOf(browser, width, height, dpr) {
+  const set = (h) => browser.send('Emulation.setDeviceMetricsOverride', { width, height: h, deviceScaleFactor: dpr, mobile: false });
+  await set(height + 200);
+  await browser.until(`innerWidth === ${width}`, `the viewport ${width} wide`, 10);
+  const bar = await browser.evaluate("document.getElementById('bar').offsetHeight");
+  await set(height + bar);
+  await browser.until(`innerHeight === ${height + bar} && document.getElementById('bar').offsetHeight === ${bar}`, `the area of ${width}x${height}`, 10);
+}
+
 // The shared tables through the page: each area's rectangle from the wasm's placement equal to
 // the unit test's (and the canvas taking it, at device scale 1 and 2), and each delay case
 // through the wasm's delay rule.
@@ -518,13 +527,10 @@ cases.rules = async (browser, site) => {
     if (got.join(' ') !== want) fail(`the page places the picture in ${area} at ${got.join(' ')}, not ${want}`);
   }
   // The canvas in an area of that many device pixels: the viewport less the bar.
-  const barHeight = await browser.evaluate("document.getElementById('bar').offsetHeight");
   for (const [w, h, dpr, mode] of [[647, 485, 1, 'fit'], [1000, 700, 1, 'fit'], [801, 601, 1, 'fit'],
                                    [1300, 980, 1, 'integer'], [1366, 768, 2, 'fit']]) {
     await browser.evaluate(`(() => { const s = document.getElementById('scale'); s.value = '${mode}'; s.dispatchEvent(new Event('change')); })()`);
-    await browser.send('Emulation.setDeviceMetricsOverride', {
-      width: w / dpr, height: h / dpr + barHeight, deviceScaleFactor: dpr, mobile: false });
-    await browser.until(`innerWidth === ${w / dpr} && document.getElementById('bar').offsetHeight === ${barHeight}`, `the viewport of ${w}x${h}`, 10);
+    await areaOf(browser, w / dpr, h / dpr, dpr);
     const want = (await browser.evaluate(`boltramixen.place(${w}, ${h}, ${mode === 'integer'})`)).join(' ');
     await browser.until(`(() => { const c = document.getElementById('screen'), r = c.getBoundingClientRect();
       return [r.left * ${dpr}, r.top * ${dpr}, c.width, c.height].join(' ') === '${want}'; })()`, `the canvas at ${want} in ${w}x${h} (${mode}, ${dpr} device pixels a pixel)`, 10);
