@@ -19,18 +19,21 @@ import { MOD_CTRL, MOD_SHIFT, usages } from '../../src/hosts/web/keys.js';
 
 const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.png': 'image/png', '': 'text/plain', '.fonts': 'text/plain',
+  '.png': 'image/png', '': 'text/plain', '.fonts': 'text/plain', '.txt': 'text/plain',
 };
 
-// Serves dir on a free port of 127.0.0.1; resolves to { url, close }.
-export function serve(dir) {
+// Serves dir on a free port of 127.0.0.1, and files beside it (extra: a path such as '/a.txt'
+// to a file); resolves to { url, close, requests } (requests: every path asked for).
+export function serve(dir, extra = {}) {
   if (!existsSync(join(dir, 'index.html'))) {
     throw new Error(`no site in ${dir}: run make web first`);
   }
+  const requests = [];
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
-    const file = join(dir, path === '/' ? 'index.html' : path);
-    if (!file.startsWith(dir) || !existsSync(file)) {
+    requests.push(path);
+    const file = extra[path] || join(dir, path === '/' ? 'index.html' : path);
+    if (!(extra[path] || file.startsWith(dir)) || !existsSync(file)) {
       response.writeHead(404).end();
       return;
     }
@@ -39,7 +42,7 @@ export function serve(dir) {
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close(), requests });
     });
   });
 }

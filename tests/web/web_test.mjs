@@ -3,11 +3,13 @@
 // types them (the canvas at each wait equal to the replay's frame, the trace equal to the
 // replay's), tone lengths rendered offline (also with the page's timers made late), no script
 // time while a key read waits, the ends and playing again, a defusal by taps on the on-screen
-// keypad, and the shared tables of placements and delays through the page's wasm. The page is
-// opened with ?test=1, which gives it its test hooks (window.boltramixen).
+// keypad, the shared tables of placements and delays through the page's wasm, sessions saved on
+// the page played by the replay and sessions of the desktop watched on the page, and what the
+// screen says through the accessibility tree and the English captions. The page is opened with
+// ?test=1, which gives it its test hooks (window.boltramixen).
 //   node web_test.mjs --site DIR --replay BINARY CASE
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -20,6 +22,7 @@ for (let i = 2; i < process.argv.length; ++i) {
   if (a.startsWith('--')) options[a.slice(2)] = process.argv[++i];
   else options.case = a;
 }
+const sessionsDir = join(dirname(fileURLToPath(import.meta.url)), '..', 'sessions');
 const work = mkdtempSync(join(tmpdir(), 'boltramixen-web-'));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -459,14 +462,12 @@ cases.scale = async (browser, site) => {
   await s.open(site.url + '?test=1&trace=1');
   await s.start();
   await browser.until("boltramixen.waiting === 'key'", 'the menu');
-  const barHeight = await browser.evaluate("document.getElementById('bar').offsetHeight");
   const sizes = [
     { width: 1280, height: 960, exact: true },
     { width: 1280, height: 720, exact: false },
   ];
   for (const size of sizes) {
-    await browser.send('Emulation.setDeviceMetricsOverride', {
-      width: size.width, height: size.height + barHeight, deviceScaleFactor: 1, mobile: false });
+    await areaOf(browser, size.width, size.height, 1);
     await browser.until(`document.getElementById('screen').height === ${size.height}`, `the picture at ${size.width}x${size.height}`, 10);
     const r = await browser.evaluate(`(() => {
       const screen = document.getElementById('screen');
@@ -502,6 +503,17 @@ cases.scale = async (browser, site) => {
   console.log('ok: the picture doubled exactly at 1280x960, a sharp fit at 960x720, whole multiples remembered');
 };
 
+// A viewport whose area for the picture, below the bar, is width x height CSS pixels: the
+// bar's height (which wraps on narrow screens) taken at that width.
+async function areaOf(browser, width, height, dpr) {
+  const set = (h) => browser.send('Emulation.setDeviceMetricsOverride', { width, height: h, deviceScaleFactor: dpr, mobile: false });
+  await set(height + 200);
+  await browser.until(`innerWidth === ${width}`, `the viewport ${width} wide`, 10);
+  const bar = await browser.evaluate("document.getElementById('bar').offsetHeight");
+  await set(height + bar);
+  await browser.until(`innerHeight === ${height + bar} && document.getElementById('bar').offsetHeight === ${bar}`, `the area of ${width}x${height}`, 10);
+}
+
 // The shared tables through the page: each area's rectangle from the wasm's placement equal to
 // the unit test's (and the canvas taking it, at device scale 1 and 2), and each delay case
 // through the wasm's delay rule.
@@ -515,13 +527,10 @@ cases.rules = async (browser, site) => {
     if (got.join(' ') !== want) fail(`the page places the picture in ${area} at ${got.join(' ')}, not ${want}`);
   }
   // The canvas in an area of that many device pixels: the viewport less the bar.
-  const barHeight = await browser.evaluate("document.getElementById('bar').offsetHeight");
   for (const [w, h, dpr, mode] of [[647, 485, 1, 'fit'], [1000, 700, 1, 'fit'], [801, 601, 1, 'fit'],
                                    [1300, 980, 1, 'integer'], [1366, 768, 2, 'fit']]) {
     await browser.evaluate(`(() => { const s = document.getElementById('scale'); s.value = '${mode}'; s.dispatchEvent(new Event('change')); })()`);
-    await browser.send('Emulation.setDeviceMetricsOverride', {
-      width: w / dpr, height: h / dpr + barHeight, deviceScaleFactor: dpr, mobile: false });
-    await browser.until(`innerWidth === ${w / dpr} && document.getElementById('bar').offsetHeight === ${barHeight}`, `the viewport of ${w}x${h}`, 10);
+    await areaOf(browser, w / dpr, h / dpr, dpr);
     const want = (await browser.evaluate(`boltramixen.place(${w}, ${h}, ${mode === 'integer'})`)).join(' ');
     await browser.until(`(() => { const c = document.getElementById('screen'), r = c.getBoundingClientRect();
       return [r.left * ${dpr}, r.top * ${dpr}, c.width, c.height].join(' ') === '${want}'; })()`, `the canvas at ${want} in ${w}x${h} (${mode}, ${dpr} device pixels a pixel)`, 10);
@@ -549,6 +558,240 @@ cases.rules = async (browser, site) => {
   console.log('ok: the page places the picture and times delays by the shared tables; from disk it says it must be served');
 };
 
+// The replay of a session file: its status, its trace (times aside), and its final frame.
+function replaySession(file, name) {
+  const trace = join(work, `${name}.trace`), frame = join(work, `${name}.png`);
+  const r = spawnSync(options.replay, ['--session', file, '--trace', trace, '--frame', frame]);
+  return { status: r.status, stderr: String(r.stderr),
+           trace: readFileSync(trace, 'latin1').split('\n').filter(Boolean).map(withoutTime), frame };
+}
+
+function sameLines(got, want, what) {
+  for (let i = 0; i < Math.max(want.length, got.length); ++i) {
+    if (want[i] !== got[i]) {
+      fail(`${what}: traces differ at line ${i + 1}: page '${got[i] ?? '(end)'}', replay '${want[i] ?? '(end)'}'`);
+    }
+  }
+}
+
+// Clicks a Save session button and returns the file it downloaded, named by the time.
+async function saveSession(browser, downloads, button) {
+  for (const f of readdirSync(downloads)) rmSync(join(downloads, f));
+  await browser.evaluate(`document.getElementById('${button}').click()`);
+  const give_up = Date.now() + 10000;
+  for (;;) {
+    const files = readdirSync(downloads).filter((f) => !f.endsWith('.crdownload'));
+    if (files.length) {
+      if (!/^boltramixen-\d{8}-\d{6}\.txt$/.test(files[0])) fail(`the session is saved as ${files[0]}`);
+      return join(downloads, files[0]);
+    }
+    if (Date.now() > give_up) fail(`${button}: no session downloaded`);
+    await sleep(50);
+  }
+}
+
+// A game on the page, saved from the bar while it plays and from the end screen: each file
+// is of format 2 with the player's thinking times, and plays in the replay to the page's trace
+// and status (the one saved while playing runs out of keys where the page was waiting).
+cases.saved = async (browser, site) => {
+  const downloads = join(work, 'downloads');
+  mkdirSync(downloads);
+  await browser.call('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  const s = new Session(browser, 'saved');
+  await s.open(site.url + '?test=1&trace=1');
+  await s.start();
+  await browser.until("boltramixen.waiting === 'key'", 'the menu');
+  await sleep(400);  // the player thinks
+  await s.type('11');
+  const code = (await s.draw(88, 1)) + 1;
+  await s.type('0{Enter}');
+  await s.waitCount('read_number_line 0', 1);
+  await browser.until("boltramixen.waiting === 'key'", 'the next guess');
+  const partial = replaySession(await saveSession(browser, downloads, 'save'), 'partial');
+  if (partial.status !== 99 || partial.trace.at(-1) !== 'out_of_keys') {
+    fail(`the session saved while playing ends in the replay with ${partial.status}: ${partial.stderr}`);
+  }
+  sameLines(s.trace, partial.trace.slice(0, -1), 'the session saved while playing');
+  await s.type(`${code}{Enter}`);
+  await s.waitCount(REPORT, 1);
+  await browser.until("boltramixen.waiting === 'key'", 'the question');
+  await s.type('2');
+  await s.waitCount(MENU, 3);
+  await browser.until("boltramixen.waiting === 'key'", 'the menu again');
+  await s.type('3');
+  await browser.until('boltramixen.ended !== undefined', 'the end screen');
+  const file = await saveSession(browser, downloads, 'save-end');
+  const text = readFileSync(file, 'utf8');
+  if (!text.startsWith('BOLTRAMIXEN session 2, boltramixen ') || !/\{think \d+\}1/.test(text) ||
+      !text.endsWith('\nend 0 end_program\n')) {
+    fail(`the session saved at the end reads:\n${text}`);
+  }
+  const whole = replaySession(file, 'whole');
+  const ended = await browser.evaluate('boltramixen.ended');
+  if (whole.status !== ended) fail(`the saved session ends in the replay with ${whole.status}, the page's with ${ended}`);
+  sameLines(s.trace, whole.trace, 'the session saved at the end');
+  console.log(`ok: sessions saved on the page while playing and at the end play in the replay to the page's trace and status`);
+};
+
+// The sum of a session's waits and thinking times: the least real time it takes to watch.
+const leastMs = (text) => [...text.matchAll(/\{(?:wait|think) (\d+)\}/g)].reduce((n, m) => n + Number(m[1]), 0);
+
+// Sessions of the desktop watched on the page from ?session= (the committed one of format 1
+// and one recorded in the real window): in real time, the player's keys not reaching the game,
+// to the replay's trace, status and final frame; the end says so until a key closes it. A file
+// chosen with the picker or dropped is watched too (a malformed one ends with the replay's
+// message and status 2); an address on another site is refused, and never fetched.
+cases.watched = async (browser, site) => {
+  const startText = "document.getElementById('start').hidden ? '' : document.getElementById('start').textContent";
+  for (const name of ['defusal.txt', 'window.txt']) {
+    const file = join(sessionsDir, name);
+    const want = replaySession(file, name);
+    const s = new Session(browser, name);
+    await s.open(site.url + `?test=1&trace=1&session=sessions/${name}`);
+    await browser.until(`(${startText}).includes('watch ${name}')`, `the start screen offering ${name}`, 10);
+    const began = Date.now();
+    await type(browser, options.replay, ' ');
+    await browser.until("boltramixen.waiting !== null", `${name}: the first wait`);
+    await type(browser, options.replay, '3{Esc}');  // would end the game at the menu
+    await browser.until('boltramixen.ended !== undefined', `${name}: the session's end`, 120);
+    const took = Date.now() - began, least = leastMs(readFileSync(file, 'utf8'));
+    if (took < least) fail(`${name} was watched in ${took} ms, less than its ${least} ms`);
+    const ended = await browser.evaluate('boltramixen.ended');
+    if (ended !== want.status) fail(`${name} ends on the page with ${ended}, in the replay with ${want.status}`);
+    sameLines(s.trace, want.trace, name);
+    await samePicture(browser, readPng(want.frame), `${name}'s last picture`);
+    const shown = await browser.evaluate("document.getElementById('end-text').textContent");
+    if (!shown.includes('session ended') || !shown.includes(`status ${want.status}`) || !shown.includes('Press a key to close')) {
+      fail(`${name}: the end screen says '${shown}'`);
+    }
+    await type(browser, options.replay, 'x');
+    await browser.until(`document.getElementById('end').hidden && (${startText}).includes('to start')`, `${name}: closed`, 10);
+    console.log(`ok: ${name} watched on the page in ${took} ms (at least ${least}) to the replay's trace, picture and status ${ended}`);
+  }
+  // The file picker.
+  const s = new Session(browser, 'picked');
+  await s.open(site.url + '?test=1&trace=1');
+  const { root } = await browser.send('DOM.getDocument');
+  const { nodeId } = await browser.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#session-file' });
+  await browser.send('DOM.setFileInputFiles', { nodeId, files: [join(sessionsDir, 'window.txt')] });
+  await browser.until(`(${startText}).includes('watch window.txt')`, 'the start screen offering the file picked', 10);
+  // A file dropped on the page, malformed.
+  await browser.evaluate(`(() => {
+    const data = new DataTransfer();
+    data.items.add(new File(['BOLTRAMIXEN session 2, x\\nkeys {Nope}\\n'], 'bad.txt', { type: 'text/plain' }));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  })()`);
+  await browser.until(`(${startText}).includes('watch bad.txt')`, 'the start screen offering the file dropped', 10);
+  await type(browser, options.replay, ' ');
+  await browser.until('boltramixen.ended !== undefined', 'the end of a malformed session');
+  const bad = await browser.evaluate("[boltramixen.ended, document.getElementById('end-text').textContent]");
+  if (bad[0] !== 2 || !bad[1].includes('boltramixen: bad.txt:2: ')) fail(`a malformed session ends with ${bad[0]}: '${bad[1]}'`);
+  // Another origin (localhost is not 127.0.0.1): refused before any request.
+  site.requests.length = 0;
+  const elsewhere = site.url.replace('127.0.0.1', 'localhost') + 'sessions/defusal.txt';
+  await s.open(site.url + `?test=1&session=${encodeURIComponent(elsewhere)}`);
+  await browser.until(`(${startText}).includes('not on this site')`, 'the refusal of another site', 10);
+  if (site.requests.some((r) => r.includes('defusal'))) fail(`a session on another site was fetched: ${site.requests.join(' ')}`);
+  console.log('ok: a session picked or dropped is offered, a malformed one ends with status 2 and its line, another site\'s refused unfetched');
+};
+
+// The live region's texts and language, through the accessibility tree.
+async function liveRegion(browser) {
+  const { nodes } = await browser.send('Accessibility.getFullAXTree');
+  const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+  const region = nodes.find((n) => (n.properties || []).some((p) => p.name === 'live' && p.value.value === 'polite'));
+  if (!region) fail('no live region in the accessibility tree');
+  const texts = [];
+  const walk = (n) => {
+    if (n.role?.value === 'StaticText') texts.push(n.name.value);
+    else for (const c of n.childIds || []) if (byId.has(c)) walk(byId.get(c));
+  };
+  walk(region);
+  return texts;
+}
+
+async function untilSaid(browser, text, what, seconds = 20) {
+  const give_up = Date.now() + seconds * 1000;
+  for (;;) {
+    const said = await liveRegion(browser);
+    if (said.includes(text)) return said;
+    if (Date.now() > give_up) fail(`${what}: the live region holds ${JSON.stringify(said)}, not '${text}'`);
+    await sleep(50);
+  }
+}
+
+// What the screen says: the live region (Hungarian) holds the main menu's texts, "Nagyobbat!"
+// after a guess too low, the guess typed, and the report's lines; with English captions on
+// (remembered after a reload) the strip under the picture and the live region (English) say
+// "3: Quit" and "Higher!", and the runtime error's line; the picture is placed in the area
+// less the strip, and the pictures and trace are the replay's.
+cases.speech = async (browser, site) => {
+  await browser.send('Accessibility.enable');
+  const s = new Session(browser, 'speech');
+  await s.open(site.url + '?test=1&trace=1');
+  const role = await browser.evaluate("document.getElementById('screen').closest('[role=application]') !== null");
+  if (!role) fail('the game is not in an element of role application');
+  await s.start();
+  await browser.until("boltramixen.waiting === 'key'", 'the menu');
+  const menu = await untilSaid(browser, '3 : Kilepes', 'the menu');
+  for (const t of ['1 : Bomber!', '2 : Lotto!', 'Ird be a megfelelo kodot!']) {
+    if (!menu.includes(t)) fail(`at the menu the live region holds ${JSON.stringify(menu)}, not '${t}'`);
+  }
+  if (await browser.evaluate("document.getElementById('speech').lang") !== 'hu') fail('the live region is not in Hungarian');
+  await s.type('11');
+  const code = (await s.draw(88, 1)) + 1;
+  await s.type('0{Enter}');
+  const low = await untilSaid(browser, 'Nagyobbat!', 'a guess too low');
+  if (!low.includes('0') || low.includes('Ird be a megfelelo kodot!')) fail(`after the guess the live region holds ${JSON.stringify(low)}`);
+  await s.type(`${code}{Enter}`);
+  await s.waitCount(REPORT, 1);
+  const report = await untilSaid(browser, 'Akarsz meg jatszani?(1=igen/2=nem)', 'the report');
+  if (!report.some((t) => /^\d+ probalkozasod volt$/.test(t)) || !report.some((t) => /^\d+ penzed van$/.test(t))) {
+    fail(`at the report the live region holds ${JSON.stringify(report)}`);
+  }
+  await s.type('3');
+  await s.waitCount(MENU, 3);
+  await s.type('3');
+  await s.end();
+
+  // English captions, on and remembered.
+  await browser.evaluate("document.getElementById('english').click()");
+  const c = new Session(browser, 'captions');
+  await c.open(site.url + '?test=1&trace=1');
+  const on = await browser.evaluate("[document.getElementById('english').getAttribute('aria-pressed'), document.getElementById('captions').hidden]");
+  if (on[0] !== 'true' || on[1]) fail(`after a reload the captions' toggle is ${on[0]}, the strip ${on[1] ? 'hidden' : 'shown'}`);
+  await c.start();
+  await c.atWait('menu');
+  const strip = "document.getElementById('captions').innerText";
+  await browser.until(`${strip}.split('\\n').includes('3: Quit')`, 'the strip at the menu', 10);
+  const english = await untilSaid(browser, '3: Quit', 'the menu in English');
+  if (!english.includes('Type the right code!') || await browser.evaluate("document.getElementById('speech').lang") !== 'en') {
+    fail(`with captions the live region holds ${JSON.stringify(english)}`);
+  }
+  // The picture in the area less the strip, placed as without it.
+  const r = await browser.evaluate(`(async () => {
+    const c = document.getElementById('screen'), box = c.getBoundingClientRect();
+    const strip = document.getElementById('captions').getBoundingClientRect();
+    const area = innerHeight - document.getElementById('bar').offsetHeight - document.getElementById('captions').offsetHeight;
+    return { got: [box.left, box.top, c.width, c.height].join(' '), want: (await boltramixen.place(innerWidth, area, false)).join(' '),
+             under: Math.abs(strip.top - box.bottom) < 0.5 };
+  })()`);
+  if (r.got !== r.want || !r.under) fail(`with captions the picture is at ${r.got}, not ${r.want}, the strip ${r.under ? '' : 'not '}under it`);
+  await c.type('11');
+  const code2 = (await c.draw(88, 1)) + 1;
+  await c.type('0{Enter}');
+  await browser.until(`${strip}.split('\\n').includes('Higher!')`, 'the strip after a guess too low', 10);
+  await untilSaid(browser, 'Higher!', 'a guess too low in English');
+  await c.atWait('hint');
+  await c.type('x{Enter}');
+  await untilSaid(browser, 'Runtime error 106 at 0001:02A4!', 'the runtime error');
+  await browser.until('boltramixen.ended === 106', 'the runtime error');
+  const replayed = c.sameTrace();
+  if (replayed.status !== 106) fail(`the replay ends with ${replayed.status}`);
+  void code2;
+  console.log('ok: the live region says the menu, the hint, the guess and the report in Hungarian; with captions the strip and the region say them in English, the picture placed above the strip as the replay draws it');
+};
+
 // ---- running one case ----
 
 const run = cases[options.case];
@@ -558,7 +801,7 @@ if (!run || !options.site || !options.replay) {
 }
 let site, browser, status = 0;
 try {
-  site = await serve(options.site);
+  site = await serve(options.site, Object.fromEntries(readdirSync(sessionsDir).map((f) => [`/sessions/${f}`, join(sessionsDir, f)])));
   browser = await Browser.launch({ width: 800, height: 640 });
   await browser.send('Emulation.setDeviceMetricsOverride', { width: 800, height: 640, deviceScaleFactor: 1, mobile: false });
   await run(browser, site);

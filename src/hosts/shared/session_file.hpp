@@ -80,7 +80,7 @@ class session_writer : public session_recorder {
 
     // Creates the file and writes its first two lines; false, with the reason, when it cannot.
     bool open(const std::string& path, std::string_view program, std::string& error);
-    // Writes to a file already open (for tests); the writer closes it.
+    // Writes to a file already open (the page's file in memory, a test's); the writer closes it.
     void open(std::FILE* file, std::string_view program, std::string_view recorded_at);
     bool is_open() const { return file_ != nullptr; }
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The bar of controls and the settings it keeps in localStorage: full screen, sound on or off,
-// the volume, the scale, and a screenshot of the picture.
+// the volume, the scale, English captions, and a screenshot of the picture.
 
 const $ = (id) => document.getElementById(id);
 
-export const settings = { volume: 100, muted: false, scale: 'fit' };
+export const settings = { volume: 100, muted: false, scale: 'fit', captions: false };
 try {
   Object.assign(settings, JSON.parse(localStorage.getItem('boltramixen') || '{}'));
 } catch (e) { /* unreadable or no storage: the defaults */ }
@@ -22,13 +22,25 @@ export function toggleFullscreen() {
   }
 }
 
-// Wires the bar: sound changes go to setLevel, scale changes to layout; the screenshot is of
-// the source canvas, the picture pixel for pixel.
-export function setUpBar({ setLevel, layout, source }) {
-  const mute = $('mute'), volume = $('volume'), scale = $('scale');
+// Downloads blob as boltramixen-YYYYMMDD-HHMMSS.extension, named by the local time.
+export function download(blob, extension) {
+  const d = new Date(), p = (n) => String(n).padStart(2, '0');
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(blob);
+  a.download = `boltramixen-${d.getFullYear()}${p(d.getMonth() + 1)}${p(d.getDate())}-` +
+               `${p(d.getHours())}${p(d.getMinutes())}${p(d.getSeconds())}.${extension}`;
+  a.click();
+  setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+}
+
+// Wires the bar: sound changes go to setLevel, scale changes to layout, the captions' toggle
+// to captions(on); the screenshot is of the source canvas, the picture pixel for pixel.
+export function setUpBar({ setLevel, layout, source, captions }) {
+  const mute = $('mute'), volume = $('volume'), scale = $('scale'), english = $('english');
   const show = () => {
     mute.textContent = settings.muted ? 'Sound off' : 'Sound on';
     mute.setAttribute('aria-pressed', String(settings.muted));
+    english.setAttribute('aria-pressed', String(settings.captions));
     volume.value = settings.volume;
     scale.value = settings.scale;
     setLevel(soundLevel());
@@ -44,22 +56,19 @@ export function setUpBar({ setLevel, layout, source }) {
     save();
     layout();
   });
-  $('fullscreen').addEventListener('click', toggleFullscreen);
-  $('screenshot').addEventListener('click', () => {
-    source.toBlob((blob) => {
-      const d = new Date(), p = (n) => String(n).padStart(2, '0');
-      const a = document.createElement('a');
-      a.href = URL.createObjectURL(blob);
-      a.download = `boltramixen-${d.getFullYear()}${p(d.getMonth() + 1)}${p(d.getDate())}-` +
-                   `${p(d.getHours())}${p(d.getMinutes())}${p(d.getSeconds())}.png`;
-      a.click();
-      setTimeout(() => URL.revokeObjectURL(a.href), 1000);
-    }, 'image/png');
+  english.addEventListener('click', () => {
+    settings.captions = !settings.captions;
+    save();
+    show();
+    captions(settings.captions);
   });
+  $('fullscreen').addEventListener('click', toggleFullscreen);
+  $('screenshot').addEventListener('click', () => source.toBlob((b) => download(b, 'png'), 'image/png'));
   // Buttons keep no focus, so that Enter and Space go to the game.
   for (const b of document.querySelectorAll('#bar button, #bar select, #bar input')) {
     b.addEventListener('mouseup', () => b.blur());
     b.addEventListener('change', () => b.blur());
   }
   show();
+  captions(settings.captions);
 }

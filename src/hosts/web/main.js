@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // BOLTRAMIXEN's page: its one state (which screen shows, the keypad, the run), the start and
-// end screens, keys and keypad taps to the program, and the test hooks of ?test=1.
+// end screens, keys and keypad taps to the program, saving the session played and watching
+// one, and the test hooks of ?test=1.
 import { Sound, ToneSchedule } from './audio.js';
-import { setUpBar, settings, soundLevel, toggleFullscreen } from './bar.js';
+import { download, setUpBar, settings, soundLevel, toggleFullscreen } from './bar.js';
 import { keyOf } from './keys.js';
 import { Program, overshoots, quietImports, timers } from './program.js';
+import { Speech } from './speech.js';
 import { View } from './view.js';
 
 const $ = (id) => document.getElementById(id);
@@ -19,10 +21,14 @@ const page = {
   keypad: matchMedia('(pointer: coarse)').matches,  // wanted until a keyboard shows itself
   program: null,    // the running Program
   ended: undefined,  // the last run's exit status
+  watch: null,      // the session ({ name, text }) the next run watches, or none
+  recorded: '',     // the session the last run played, once it ended
 };
+const START = $('start').textContent;
 const marks = {};  // performance.now() of the start, sound running, the first picture
 const view = new View();
 const sound = new Sound();
+const speech = new Speech();
 view.onFirstPicture = () => {
   marks.firstPresent = performance.now();
   requestAnimationFrame(() => { marks.firstPicture = performance.now(); });
@@ -49,8 +55,9 @@ const placer = modulePromise.then((module) => {
 
 function startProgram(module) {
   const program = new Program(module, {
-    view, sound, tracing: params.get('trace') === '1', ended: showEnd,
+    view, sound, speech, tracing: params.get('trace') === '1', ended: showEnd, session: page.watch,
   });
+  $('save').disabled = !!page.watch;
   page.program = program;
   page.screen = 'running';
   if (!marks.instantiated) marks.instantiated = performance.now();
@@ -69,6 +76,7 @@ async function begin() {
 }
 
 function showEnd({ status, message }) {
+  if (!page.watch) page.recorded = page.program.recorded();
   page.program = null;
   page.screen = 'ended';
   page.ended = status;
@@ -76,7 +84,11 @@ function showEnd({ status, message }) {
   if (!shown && status === 255) shown = '^C';
   $('end-text').textContent =
     (shown ? shown + '\n\n' : '') +
-    (status === null ? '' : `The program ended with status ${status}.`);
+    (page.watch ? 'The session ended: ' : '') +
+    (status === null ? '' : `The program ended with status ${status}.`) +
+    (page.watch ? '\nPress a key to close.' : '');
+  $('again').textContent = page.watch ? 'Close' : 'Play again';
+  $('save-end').hidden = !page.recorded || !!page.watch;
   $('end').hidden = false;
   $('again').focus();
 }
@@ -84,8 +96,47 @@ function showEnd({ status, message }) {
 function playAgain() {
   if (page.screen !== 'ended') return;
   $('end').hidden = true;
+  if (page.watch) {  // a watched session closes: the start screen, to play
+    page.watch = null;
+    $('save').disabled = !page.recorded;
+    showStart(START);
+    return;
+  }
   page.screen = 'starting';
   modulePromise.then(startProgram);
+}
+
+function showStart(text) {
+  $('start').textContent = text;
+  $('start').hidden = false;
+  page.screen = 'start';
+}
+
+// The session of the game being played, or of the last one played, as a file.
+function saveSession() {
+  const text = page.program && !page.watch ? page.program.recorded() : page.recorded;
+  if (text) download(new Blob([text], { type: 'text/plain' }), 'txt');
+}
+
+// A session to watch, from a file or an address (sessions.js): the run under way stops, and
+// the start screen's key or click (which lets the page make sound) starts watching it.
+async function watchFrom(source) {
+  let session;
+  try {
+    session = await (await import('./sessions.js')).load(source);
+  } catch (e) {
+    if (page.screen === 'start') showStart(`${e.message}\n\n${START}`);
+    return;
+  }
+  if (page.program) {
+    if (!page.watch) page.recorded = page.program.recorded();  // cut short, still saved
+    page.program.stop();
+  }
+  page.program = null;
+  page.watch = session;
+  $('end').hidden = true;
+  speech.cleared();
+  showStart(`Press a key or click to watch ${session.name}`);
 }
 
 // A key for the running program; true when it took it.
@@ -103,7 +154,8 @@ window.addEventListener('keydown', (e) => {
     return;
   }
   if (page.screen === 'ended') {
-    if (e.key === 'Enter' || e.key === ' ') {
+    if (page.watch ? !['Shift', 'Control', 'Alt', 'Meta'].includes(e.key)
+                   : e.key === 'Enter' || e.key === ' ') {
       e.preventDefault();
       playAgain();
     }
@@ -120,6 +172,19 @@ window.addEventListener('keydown', (e) => {
 // A click, not a pointerdown: a touch lets a page start sound only once it ends.
 $('start').addEventListener('click', (e) => { e.preventDefault(); begin(); });
 $('again').addEventListener('click', playAgain);
+$('save').addEventListener('click', saveSession);
+$('save-end').addEventListener('click', saveSession);
+$('watch').addEventListener('click', () => $('session-file').click());
+$('session-file').addEventListener('change', (e) => {
+  if (e.target.files[0]) watchFrom(e.target.files[0]);
+  e.target.value = '';
+});
+document.addEventListener('dragover', (e) => e.preventDefault());
+document.addEventListener('drop', (e) => {
+  e.preventDefault();
+  if (e.dataTransfer.files[0]) watchFrom(e.dataTransfer.files[0]);
+});
+if (params.has('session')) watchFrom(params.get('session'));
 for (const button of document.querySelectorAll('#keypad button')) {
   button.addEventListener('click', () => { if (page.screen === 'start') begin(); });
   button.addEventListener('pointerdown', (e) => {
@@ -138,7 +203,13 @@ document.addEventListener('fullscreenchange', layout);
   matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`)
     .addEventListener('change', () => { layout(); watchRatio(); }, { once: true });
 })();
-setUpBar({ setLevel: (level) => sound.setLevel(level), layout, source: view.source });
+setUpBar({
+  setLevel: (level) => sound.setLevel(level), layout, source: view.source,
+  captions: (on) => {
+    speech.setEnglish(on ? (text) => (speech.program ? speech.program.caption(text) : text) : null);
+    layout();
+  },
+});
 layout();
 
 // What the tests may look at and do, only for a page opened with ?test=1.

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// One run of boltramixen.wasm: the host's imports (the picture, the three waits, the tones,
-// the end, the trace), keys handed in, and the timers of the run, which its end stops.
+// One run of boltramixen.wasm: the host's imports (the picture, the waits, the tones, what the
+// screen says, the end, the trace), keys handed in, the timers of the run, which its end
+// stops, a session to watch handed in, and the session recorded and the captions asked for.
 import { Suspender } from './asyncify.js';
 import { ProgramExit, readText, wasiImports } from './wasi.js';
 import { WIDTH, HEIGHT } from './view.js';
 
+const encoder = new TextEncoder();
 const IDLE_SUSPEND_MS = 2000;  // a key read this long lets the audio context rest
 const OVERSHOOTS = 1000;
 
@@ -22,9 +24,12 @@ export function quietImports(module) {
 }
 
 export class Program {
-  // view shows the frames, sound plays the tones; ended({ status, message }) is told the end.
-  constructor(module, { view, sound, tracing, ended }) {
+  // view shows the frames, sound plays the tones, speech says what the screen says;
+  // ended({ status, message }) is told the end. session ({ name, text }): a session to watch.
+  constructor(module, { view, sound, speech, tracing, ended, session }) {
     this.view = view;
+    this.session = session;
+    speech.program = this;
     this.sound = sound;
     this.suspender = new Suspender();
     this.timers = new Set();
@@ -71,6 +76,12 @@ export class Program {
         };
         check();
       }),
+      // A key wait of a watched session, until its next key's time: what sounds goes on.
+      wait_until: suspending((resolve, deadline) => {
+        this.waitingFor = 'key';
+        sound.release();
+        this.later(resolve, Math.max(0, Math.ceil(deadline - performance.now())));
+      }),
       poll_keys: suspending((resolve, milliseconds) => {
         this.waitingFor = 'poll';
         sound.release();
@@ -87,11 +98,11 @@ export class Program {
         sound.tone(hertz, atMs);
       },
       finish: (status) => { this.status = status; },
-      // What the screen says, UTF-8; for the live region and the captions, not yet shown.
-      screen_cleared: () => {},
-      text: (line, pointer, length) => {},
-      line_typed: (pointer, length) => {},
-      console_line: (pointer, length) => {},
+      // What the screen says, UTF-8, for the live region and the captions.
+      screen_cleared: () => speech.cleared(),
+      text: (line, pointer, length) => speech.text(line, readText(memory, pointer, length)),
+      line_typed: (pointer, length) => speech.said(readText(memory, pointer, length)),
+      console_line: (pointer, length) => speech.said(readText(memory, pointer, length)),
       trace: (pointer, length) => {
         this.traceText += readText(memory, pointer, length);
         let end;
@@ -111,6 +122,29 @@ export class Program {
     this.ended = ended;
   }
 
+  // Hands a session to the program to watch; false (the message on standard error) when the
+  // program finds it malformed.
+  watch({ name, text }) {
+    const named = encoder.encode(name), bytes = encoder.encode(name + text);
+    const at = this.exports.session_area(bytes.length);
+    new Uint8Array(this.exports.memory.buffer, at, bytes.length).set(bytes);
+    return this.exports.watch_session(named.length);
+  }
+
+  // The session of the game played so far, as its file holds it ('' for one watched).
+  recorded() {
+    const e = this.exports;
+    return readText(() => e.memory, e.recorded_session(), e.recorded_session_size());
+  }
+
+  // The English of a text of the screen, from the program's glossary.
+  caption(text) {
+    const e = this.exports, bytes = encoder.encode(text);
+    const n = Math.min(bytes.length, e.caption_buffer_size());
+    new Uint8Array(e.memory.buffer, e.caption_buffer(), n).set(bytes.subarray(0, n));
+    return readText(() => e.memory, e.caption_buffer(), e.caption(n));
+  }
+
   // Timers of this run, so that its end stops them all.
   later(fn, ms) {
     const id = setTimeout(() => { this.timers.delete(id); fn(); }, ms + timers.lag);
@@ -126,6 +160,7 @@ export class Program {
     let ending;
     try {
       this.exports._initialize();
+      if (this.session && !this.watch(this.session)) throw new ProgramExit(2);
       const finished = await this.suspender.run(() => this.exports.run(), () => this.resumed());
       if (!finished) return;
       ending = { status: 0, message: '' };

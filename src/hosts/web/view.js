@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The picture: the program's 640x480 frames on a canvas, placed where the wasm's placement
-// (the desktop's, sharp_scale.hpp) puts them in the area the bar and the keypad leave, in
-// device pixels, and drawn sharp.
+// (the desktop's, sharp_scale.hpp) puts them in the area the bar, the keypad and the caption
+// strip leave, in device pixels, and drawn sharp.
 
 export const WIDTH = 640, HEIGHT = 480;
 const $ = (id) => document.getElementById(id);
@@ -77,7 +77,7 @@ export class View {
   layout({ keypad: keypadWanted, integer }) {
     const dpr = window.devicePixelRatio || 1;
     const vw = window.innerWidth, vh = window.innerHeight;
-    const bar = $('bar'), keypad = $('keypad');
+    const bar = $('bar'), keypad = $('keypad'), strip = $('captions');
     const full = !!document.fullscreenElement;
     bar.hidden = full;
     keypad.hidden = !keypadWanted;
@@ -96,6 +96,10 @@ export class View {
         areaW -= kw;
       }
     }
+    // The caption strip, when shown, goes under the picture: the picture is placed as without
+    // it, in an area that much smaller.
+    const stripH = strip.hidden ? 0 : strip.offsetHeight;
+    areaH -= stripH;
     // The area in whole device pixels; the placement is the wasm's, in device pixels too.
     const dw = Math.floor(areaW * dpr), dh = Math.floor(areaH * dpr);
     const [x, y, pw, ph] = this.place ? this.place(dw, dh, integer) : [0, 0, dw, dh];
@@ -108,6 +112,7 @@ export class View {
                   height: ph / dpr + 'px' };
     Object.assign(this.screen.style, css);
     for (const id of ['start', 'end']) Object.assign($(id).style, css);
+    Object.assign(strip.style, { left: css.left, width: css.width, top: (top + ph) / dpr + 'px' });
     this.redraw();
   }
 }

@@ -14,11 +14,11 @@ boltramixen_layer(web_host src/hosts/web ${boltramixen_web_sources})
 target_link_libraries(web_host PUBLIC host_shared)
 
 add_executable(boltramixen-unsuspended src/app/main_web.cpp)
-target_link_libraries(boltramixen-unsuspended PRIVATE game web_host)
+target_link_libraries(boltramixen-unsuspended PRIVATE game web_host version)
 
 # The imports that suspend the program: every one must be here, or the page stops at its
 # first wait.
-set(suspending_imports host.wait_key,host.sleep,host.poll_keys)
+set(suspending_imports host.wait_key,host.sleep,host.poll_keys,host.wait_until)
 set(site ${CMAKE_BINARY_DIR}/site)
 add_custom_command(
   OUTPUT ${site}/boltramixen.wasm
@@ -30,8 +30,10 @@ add_custom_command(
   COMMENT "Asyncify: boltramixen.wasm"
   VERBATIM)
 
-# The page and its modules: main.js imports the others.
-set(page_modules asyncify.js audio.js bar.js keys.js main.js program.js view.js wasi.js)
+# The page and its modules: main.js imports the others (sessions.js once a session is to be
+# watched).
+set(page_modules asyncify.js audio.js bar.js keys.js main.js program.js sessions.js speech.js view.js
+    wasi.js)
 list(TRANSFORM page_modules PREPEND src/hosts/web/)
 set(site_files)
 foreach(file src/hosts/web/index.html ${page_modules} LICENSE NOTICE.fonts)

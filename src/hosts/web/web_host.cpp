@@ -4,7 +4,7 @@
 // stack while the host awaits) and resume it where it stopped. What the screen says goes to the
 // page as UTF-8, a line of the screen at a time, with its English on demand. Also the exports
 // the page asks for rules it must not write again: the picture's placement and the delay
-// rule's cases.
+// rule's cases. A recorded session plays with its keys at their times (session_playback.hpp).
 #include "web_host.hpp"
 
 #include <algorithm>
@@ -27,11 +27,13 @@ extern "C" {
 HOST_IMPORT(now_ms) uint32_t host_now_ms();
 // The picture as the surface keeps it (two pixels to a byte) and its 16 colours as RGB.
 HOST_IMPORT(present) void host_present(const uint8_t* pixels, const uint8_t* palette);
-// These three suspend: they are listed to wasm-opt's Asyncify pass. Times are the page's
+// These four suspend: they are listed to wasm-opt's Asyncify pass. Times are the page's
 // performance.now(), in milliseconds: a delay ends at deadline (delay_timeline.hpp).
 HOST_IMPORT(wait_key) void host_wait_key();
 HOST_IMPORT(sleep) void host_sleep(double deadline_ms);
 HOST_IMPORT(poll_keys) void host_poll_keys(uint32_t milliseconds);
+// A key wait of a session being watched, until the next key's time: what sounds goes on.
+HOST_IMPORT(wait_until) void host_wait_until(double deadline_ms);
 // A change of tone (0: silence) at its time on the delays' line.
 HOST_IMPORT(tone) void host_tone(uint32_t hertz, double at_ms);
 HOST_IMPORT(finish) void host_finish(int32_t status);
@@ -70,6 +72,9 @@ void take_arrived(platform::key_queue& keys) {
     }
 }
 
+// The session being watched, or none: its keys stand in for the player's.
+platform::session_playback* playing = nullptr;
+
 // The screen's texts as lines, for host_text.
 platform::screen_text screen;
 
@@ -97,6 +102,7 @@ class web_backend : public platform::backend {
 
     platform::wait_end wait_for_key(platform::key_queue& keys) override {
         timeline_.waited();
+        if (playing) return played_key_wait(keys);
         take_arrived(keys);
         while (keys.empty()) {
             host_wait_key();
@@ -106,8 +112,17 @@ class web_backend : public platform::backend {
     }
 
     platform::wait_end sleep(uint16_t milliseconds, platform::key_queue& keys) override {
+        if (playing) playing->begin_sleep(milliseconds);
         host_sleep(as_ms(timeline_.delay(now_ns(), milliseconds)));
-        take_arrived(keys);
+        if (!playing) {
+            take_arrived(keys);
+            return platform::wait_end::done;
+        }
+        // The program looks at no key before the delay ends: the keys typed during it are fed
+        // at its end, all at once, as far as the session reaches there.
+        const platform::session_playback::step step = playing->sleep(keys, milliseconds);
+        if (step.end != platform::wait_end::done) return step.end;
+        playing->end_sleep();
         return platform::wait_end::done;
     }
 
@@ -115,6 +130,8 @@ class web_backend : public platform::backend {
     // tests leaves the browser its turns and costs next to nothing.
     platform::wait_end poll_keys(platform::key_queue& keys) override {
         timeline_.waited();
+        // As in the runner, a key test of a watched session waits for its next key.
+        if (playing) return played_key_wait(keys);
         take_arrived(keys);
         if (keys.empty()) {
             host_poll_keys(50);
@@ -145,6 +162,21 @@ class web_backend : public platform::backend {
     void console_line(std::string_view line) override { send(host_console_line, line); }
 
   private:
+    // A key wait (or a key test) of a watched session: its next keys, once their time (on the
+    // program's clock, and the thinking time) has come.
+    platform::wait_end played_key_wait(platform::key_queue& keys) {
+        const int64_t began = now_ns();
+        playing->begin_key_wait();
+        for (;;) {
+            const auto elapsed = static_cast<uint32_t>((now_ns() - began) / 1'000'000);
+            const platform::session_playback::step step = playing->key_wait(keys, elapsed);
+            if (step.end != platform::wait_end::done) return step.end;
+            if (!keys.empty()) return platform::wait_end::done;
+            if (!step.next_ms) return platform::wait_end::out_of_keys;
+            host_wait_until(as_ms(began + int64_t{*step.next_ms} * 1'000'000));
+        }
+    }
+
     platform::delay_timeline timeline_{platform::delay_timeline::page_make_up_ns};
 };
 
@@ -200,9 +232,11 @@ EXPORT(caption) uint32_t caption(uint32_t length) {
 // A key as the page saw it, for the PC keyboard: its HID usage, the modifiers (1 Ctrl, 4 Alt,
 // 8 Num Lock), the letter the layout puts on it ('a'..'z', else 0) and the text it typed (a
 // Unicode code point, 0 for none). Returns true when the key gave the program a byte, so that
-// the page keeps the browser from acting on it, and wakes the program's wait.
+// the page keeps the browser from acting on it, and wakes the program's wait. While a session
+// plays, no key reaches the program.
 EXPORT(key_down)
 bool key_down(uint32_t usage, uint32_t modifiers, uint32_t letter, uint32_t code_point) {
+    if (playing) return false;  // a session plays: the player only watches
     platform::key_press press;
     press.usage = static_cast<uint16_t>(usage);
     press.letter = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter) : 0;
@@ -261,6 +295,10 @@ namespace web {
 
 platform::backend& host_backend() {
     return host;
+}
+
+void play(platform::session_playback& playback) {
+    playing = &playback;
 }
 
 std::FILE* open_trace() {
