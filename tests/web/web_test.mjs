@@ -425,11 +425,15 @@ cases.touch = async (browser, site) => {
     const k = keypad.getBoundingClientRect(), c = screen.getBoundingClientRect();
     return { keypad: !keypad.hidden, scroll: document.documentElement.scrollHeight - innerHeight,
              overlap: ${upright} ? c.bottom > k.top + 0.5 : c.right > k.left + 0.5,
-             inside: k.bottom <= innerHeight + 0.5 && k.right <= innerWidth + 0.5 && c.top >= 0 && c.left >= 0 };
+             inside: k.bottom <= innerHeight + 0.5 && k.right <= innerWidth + 0.5 && c.top >= 0 && c.left >= 0,
+             gap: ${upright} ? k.top - c.bottom : k.left - c.right };
   })()`);
   const fits = (r) => r.keypad && r.scroll <= 0 && !r.overlap && r.inside;
   const upright = await layout(true);
-  if (!fits(upright)) fail(`the phone's layout held upright: ${JSON.stringify(upright)}`);
+  if (!fits(upright) || upright.gap > 1) fail(`the phone's layout held upright: ${JSON.stringify(upright)}`);
+  // A touch screen is tapped, and the start screen says so.
+  const said = await browser.evaluate("document.getElementById('start').textContent");
+  if (said !== 'Tap to start') fail(`the start screen on a phone says '${said}'`);
   await browser.send('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 3, mobile: true });
   await browser.until("document.getElementById('keypad').getBoundingClientRect().top === 0", 'the keypad beside the picture', 10);
   const sideways = await layout(false);
@@ -460,6 +464,18 @@ cases.touch = async (browser, site) => {
   await s.waitCount(MENU, 3);
   await s.type('3', tap);
   await s.end();
+  // On the end screen the keypad's Enter plays again.
+  await tap({ usage: 0x28 });
+  await browser.until("document.getElementById('end').hidden && boltramixen.state === 'running'", "the keypad's Enter playing again", 10);
+  await s.waitCount(MENU, 4);
+  // A browser without the Fullscreen API (an iPhone's Safari) shows no Full screen button.
+  const fullscreen = "document.getElementById('fullscreen').hidden";
+  if (await browser.evaluate(fullscreen)) fail('the Full screen button is hidden where the browser has full screen');
+  await browser.send('Page.addScriptToEvaluateOnNewDocument', {
+    source: "delete Element.prototype.requestFullscreen; Object.defineProperty(Document.prototype, 'fullscreenEnabled', { get: () => false });" });
+  await s.open(site.url + '?test=1');
+  if (!(await browser.evaluate(fullscreen))) fail('the Full screen button shows where the browser has no full screen');
+  console.log("ok: Tap to start, the keypad right below the picture, its Enter playing again, no Full screen button without the API");
 };
 
 // The picture on the page: at 1280x960 exactly twice the size, pixel for pixel; at 1280x720 a
