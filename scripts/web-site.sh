@@ -10,7 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ -x "$2" ] || { echo "web-site: no native runner at $2 (the native build makes it)" >&2; exit 1; }
 replay=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-for tool in clang++-19 wasm-ld-19 wasm-opt; do
+for tool in clang++-19 wasm-ld-19 wasm-opt esbuild; do
     command -v "$tool" >/dev/null ||
         { echo "web-site: $tool is missing (scripts/install-deps.sh web installs it)" >&2; exit 1; }
 done

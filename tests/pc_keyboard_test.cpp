@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support.hpp"
+
 namespace {
 
 using platform::key_press;
@@ -241,6 +243,23 @@ TEST(pc_keyboard, the_stroke_for_every_key_types_that_key_back) {
     EXPECT_EQ(platform::stroke_for_key(0x94)->usage, 0);
     EXPECT_EQ(platform::stroke_for_key(0x94)->text, U'\u00F6');
     EXPECT_FALSE(platform::stroke_for_key(0, 99));
+}
+
+// The table the browser test also runs through the page: which keys the browser keeps.
+TEST(pc_keyboard, the_browsers_keys_pass_and_the_games_stay) {
+    const auto cases = read_cases("browser_keys.txt");
+    ASSERT_FALSE(cases.empty());
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.size(), 5u) << c[0];
+        key_press press = plain(static_cast<uint16_t>(std::stoi(c[1], nullptr, 16)));
+        for (const std::string& m : words(c[2])) {
+            press.ctrl = press.ctrl || m == "ctrl";
+            press.alt = press.alt || m == "alt";
+            press.meta = press.meta || m == "meta";
+        }
+        press.letter = c[3] == "-" ? 0 : c[3][0];
+        EXPECT_EQ(platform::browser_key(press) ? "browser" : "game", c[4]) << c[0] << " " << c[2];
+    }
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // make bench's browser figures: the game's page against a bare page with a 640x480 canvas
 // (bench/web/bare.html), side by side in the same run, each in a fresh headless Chromium:
 // navigation to the start screen, start key to the first picture, script and processor time
-// while the program waits, how late delays end, and the page's size. Figures are min / median
-// / max; nothing passes or fails on an absolute time.
+// while the program waits, how late delays end, and what a player's first visit loads.
+// Figures are min / median / max; nothing passes or fails on an absolute time.
 //   node web_bench.mjs --site DIR --replay BINARY [--runs N] [--seconds S]
 // (the replay gives the key presses that type a key script)
 import { copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
@@ -84,6 +84,24 @@ async function visit(page, object) {
   }
 }
 
+// A player's first visit, as the page is played: from its start to the service worker's cache.
+async function firstVisitRequests() {
+  const own = await serve(options.site);
+  const browser = await Browser.launch({ width: 800, height: 640 });
+  try {
+    await browser.send('Page.navigate', { url: own.url });
+    await browser.until("document.getElementById('start').textContent.startsWith('Press')", 'the start screen');
+    await type(browser, options.replay, ' ');
+    await browser.until('navigator.serviceWorker.controller !== null', 'the service worker');
+    await sleep(1000);
+    return own.requests;
+  } finally {
+    await browser.close();
+    own.close();
+  }
+}
+const firstVisit = await firstVisitRequests();
+
 const game = [], bare = [];
 for (let i = 0; i < runs; ++i) {
   bare.push(await visit('bare.html', 'floor'));
@@ -107,14 +125,18 @@ console.log(`    bare page idle:       processor ${spread(pick(bare, (r) => r.re
 console.log(`  the card game's key tests (from 2.5 s on): script ${spread(pick(game, (r) => r.tests.script))}`);
 console.log(`                          processor ${spread(pick(game, (r) => r.tests.cpu), ' % of a core', 2)} (target under 2 %)`);
 console.log(`  delays ending late: ${spread(game.flatMap((r) => r.overshoots), ' ms', 2)}`);
-// What the first visit loads: all but the licence texts.
+// What a player's first visit loads: every file the page, the browser and the service worker
+// asked the server for (each once), but the install icons of the manifest.
+const install = ['/icon-192.png', '/icon-512.png'];
+const loaded = [...new Set(firstVisit.map(({ path }) => (path === '/' ? '/index.html' : path)))]
+  .filter((p) => !install.includes(p));
 let raw = 0, gz = 0;
-for (const f of readdirSync(options.site).filter((f) => f !== 'LICENSE' && f !== 'NOTICE.fonts')) {
-  const data = readFileSync(join(options.site, f));
-  raw += statSync(join(options.site, f)).size;
+for (const p of loaded) {
+  const data = readFileSync(join(options.site, p));
+  raw += statSync(join(options.site, p)).size;
   gz += gzipSync(data, { level: 9 }).length;
 }
-console.log(`  the first visit's files: ${(raw / 1000).toFixed(1)} KB, ${(gz / 1000).toFixed(1)} KB gzip-compressed (target at most 60 KB gzip)`);
+console.log(`  the first visit's files (${loaded.map((p) => p.slice(1)).join(', ')}): ${(raw / 1000).toFixed(1)} KB, ${(gz / 1000).toFixed(1)} KB gzip-compressed (target at most 60 KB gzip)`);
 site.close();
 rmSync(work, { recursive: true, force: true });
 process.exit(0);

@@ -15,23 +15,31 @@ import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, extname, normalize } from 'node:path';
-import { MOD_CTRL, MOD_SHIFT, usages } from '../../src/hosts/web/keys.js';
+import { MOD_ALT, MOD_CTRL, MOD_META, MOD_SHIFT, usages } from '../../src/hosts/web/keys.js';
 
 const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.png': 'image/png', '': 'text/plain', '.fonts': 'text/plain', '.txt': 'text/plain',
+  '.png': 'image/png', '.webmanifest': 'application/manifest+json', '': 'text/plain',
+  '.fonts': 'text/plain', '.txt': 'text/plain',
 };
 
 // Serves dir on a free port of 127.0.0.1, and files beside it (extra: a path such as '/a.txt'
-// to a file); resolves to { url, close, requests } (requests: every path asked for).
-export function serve(dir, extra = {}) {
+// to a file); resolves to { url, close, requests }. requests lists every request, in order: its
+// path, and whether the service worker made it. answer(path), if given, may answer a request
+// in place of the file: { status, type, body }, or nothing for the file. port: 0 for a free one.
+export function serve(dir, { answer, port = 0, extra = {} } = {}) {
   if (!existsSync(join(dir, 'index.html'))) {
     throw new Error(`no site in ${dir}: run make web first`);
   }
   const requests = [];
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
-    requests.push(path);
+    requests.push({ path, worker: /\/sw\.js$/.test(request.headers.referer || '') });
+    const own = answer && answer(path);
+    if (own) {
+      response.writeHead(own.status, { 'Content-Type': own.type }).end(own.body);
+      return;
+    }
     const file = extra[path] || join(dir, path === '/' ? 'index.html' : path);
     if (!(extra[path] || file.startsWith(dir)) || !existsSync(file)) {
       response.writeHead(404).end();
@@ -41,8 +49,13 @@ export function serve(dir, extra = {}) {
     response.end(readFileSync(file));
   });
   return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close(), requests });
+    server.listen(Number(port), '127.0.0.1', () => {
+      resolve({
+        url: `http://127.0.0.1:${server.address().port}/`,
+        requests,
+        // Stops serving at once, open connections too: the page is then offline.
+        close: () => { server.close(); server.closeAllConnections(); },
+      });
     });
   });
 }
@@ -87,6 +100,14 @@ export class Browser {
     b.session = sessionId;
     await b.send('Page.enable');
     await b.send('Runtime.enable');
+    // Leaving a page while a game runs asks first: the dialog is answered with b.leave (true:
+    // leave, as when navigating between cases; false: stay), and its type noted in b.dialogs.
+    b.leave = true;
+    b.dialogs = [];
+    b.on('Page.javascriptDialogOpening', (p) => {
+      b.dialogs.push(p.type);
+      b.send('Page.handleJavaScriptDialog', { accept: b.leave }).catch(() => {});
+    });
     return b;
   }
 
@@ -166,7 +187,8 @@ export function keyStrokes(replay, script) {
 // usage, backwards: the code, the key (its text, else its name, or its letter under Ctrl), the
 // Windows key code Chromium wants, the text typed and the DevTools modifiers.
 const codes = Object.fromEntries(Object.entries(usages).map(([code, usage]) => [usage, code]).reverse());
-const virtualKeys = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9, Space: 32, Pause: 19 };
+const virtualKeys = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9, Space: 32, Pause: 19, Minus: 189, Equal: 187 };
+for (let i = 1; i <= 12; ++i) virtualKeys['F' + i] = 111 + i;
 export function keyEvents({ usage, modifiers, text }) {
   const code = codes[usage];
   if (!code) throw new Error(`no key event for usage ${usage.toString(16)} (text '${text}')`);
@@ -177,7 +199,8 @@ export function keyEvents({ usage, modifiers, text }) {
     key: text || letter || (code === 'Escape' ? 'Escape' : code),
     keyCode: virtualKeys[code] ?? (letter ? letter.toUpperCase().charCodeAt(0) : digit ? digit.charCodeAt(0) : 0),
     text: text || (code === 'Enter' ? '\r' : ''),
-    modifiers: (modifiers & MOD_CTRL ? 2 : 0) | (modifiers & MOD_SHIFT ? 8 : 0),
+    modifiers: (modifiers & MOD_CTRL ? 2 : 0) | (modifiers & MOD_SHIFT ? 8 : 0) |
+               (modifiers & MOD_ALT ? 1 : 0) | (modifiers & MOD_META ? 4 : 0),
   };
 }
 

@@ -11,8 +11,10 @@
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
+import { MOD_ALT, MOD_CTRL, MOD_META, MOD_SHIFT } from '../../src/hosts/web/keys.js';
 import { Browser, keyStrokes, press, serve, type } from './browser.mjs';
 import { readPng } from './png.mjs';
 
@@ -372,9 +374,11 @@ cases.ends = async (browser, site) => {
   const s = new Session(browser, 'ends');
   await s.open(site.url + '?test=1&trace=1');
   const endings = [
-    { keys: '3', status: 0, text: 'status 0', again: 'click' },
-    { keys: '11x{Enter}', draw: 88, status: 106, text: 'Runtime error 106 at 0001:02A4!', again: 'Enter' },
-    { keys: '{Break}', status: 255, text: '^C', again: 'click' },
+    { keys: '3', status: 0, title: 'Game over', line: '', again: 'click' },
+    { keys: '11x{Enter}', draw: 88, status: 106, title: 'The game stopped',
+      line: 'Runtime error 106 at 0001:02A4', detail: 'not a number', again: 'Enter' },
+    { keys: '{Break}', status: 255, title: 'The game stopped', line: '^C', detail: 'Ctrl+Break',
+      again: 'click' },
   ];
   for (const [i, e] of endings.entries()) {
     if (i === 0) await s.start();
@@ -383,9 +387,16 @@ cases.ends = async (browser, site) => {
     await s.type(e.keys);
     if (e.draw) await s.draw(e.draw, 1);
     await browser.until(`boltramixen.ended === ${e.status}`, `status ${e.status} after '${e.keys}'`);
-    const shown = await browser.evaluate("document.getElementById('end').hidden ? '' : document.getElementById('end-text').textContent");
-    if (!shown.includes(e.text) || !shown.includes(`status ${e.status}`)) {
-      fail(`after '${e.keys}' the end screen says '${shown}'`);
+    const shown = await browser.evaluate(`(() => {
+      const text = (id) => document.getElementById(id).textContent;
+      return { hidden: document.getElementById('end').hidden, title: text('end-title'), line: text('end-line'),
+               detail: text('end-detail'), status: text('end-status'), again: document.activeElement.id,
+               box: getComputedStyle(document.getElementById('end-box')).backgroundColor };
+    })()`);
+    if (shown.hidden || shown.title !== e.title || !shown.line.startsWith(e.line) || (!e.line && shown.line) ||
+        !shown.detail.includes(e.detail || '') || shown.status !== `Exit status ${e.status}` ||
+        shown.again !== 'again' || shown.box !== 'rgb(17, 17, 17)') {
+      fail(`after '${e.keys}' the end screen shows ${JSON.stringify(shown)}`);
     }
     const r = s.sameTrace();
     if (r.status !== e.status) fail(`the replay of '${s.keys}' ended with ${r.status}, not ${e.status}`);
@@ -397,7 +408,7 @@ cases.ends = async (browser, site) => {
     } else {
       await type(browser, options.replay, `{${e.again}}`);
     }
-    console.log(`ok: '${e.keys}' ends with status ${e.status} and its message; the page plays again`);
+    console.log(`ok: '${e.keys}' ends with status ${e.status}: "${shown.title}", "${shown.line}", "${shown.detail}"; the page plays again`);
   }
   await s.waitCount(MENU, 1);
   if (await browser.evaluate("!document.getElementById('end').hidden")) fail('the end screen stays after playing again');
@@ -417,11 +428,15 @@ cases.touch = async (browser, site) => {
     const k = keypad.getBoundingClientRect(), c = screen.getBoundingClientRect();
     return { keypad: !keypad.hidden, scroll: document.documentElement.scrollHeight - innerHeight,
              overlap: ${upright} ? c.bottom > k.top + 0.5 : c.right > k.left + 0.5,
-             inside: k.bottom <= innerHeight + 0.5 && k.right <= innerWidth + 0.5 && c.top >= 0 && c.left >= 0 };
+             inside: k.bottom <= innerHeight + 0.5 && k.right <= innerWidth + 0.5 && c.top >= 0 && c.left >= 0,
+             gap: ${upright} ? k.top - c.bottom : k.left - c.right };
   })()`);
   const fits = (r) => r.keypad && r.scroll <= 0 && !r.overlap && r.inside;
   const upright = await layout(true);
-  if (!fits(upright)) fail(`the phone's layout held upright: ${JSON.stringify(upright)}`);
+  if (!fits(upright) || upright.gap > 1) fail(`the phone's layout held upright: ${JSON.stringify(upright)}`);
+  // A touch screen is tapped, and the start screen says so.
+  const said = await browser.evaluate("document.getElementById('start').textContent");
+  if (said !== 'Tap to start') fail(`the start screen on a phone says '${said}'`);
   await browser.send('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 3, mobile: true });
   await browser.until("document.getElementById('keypad').getBoundingClientRect().top === 0", 'the keypad beside the picture', 10);
   const sideways = await layout(false);
@@ -452,6 +467,18 @@ cases.touch = async (browser, site) => {
   await s.waitCount(MENU, 3);
   await s.type('3', tap);
   await s.end();
+  // On the end screen the keypad's Enter plays again.
+  await tap({ usage: 0x28 });
+  await browser.until("document.getElementById('end').hidden && boltramixen.state === 'running'", "the keypad's Enter playing again", 10);
+  await s.waitCount(MENU, 4);
+  // A browser without the Fullscreen API (an iPhone's Safari) shows no Full screen button.
+  const fullscreen = "document.getElementById('fullscreen').hidden";
+  if (await browser.evaluate(fullscreen)) fail('the Full screen button is hidden where the browser has full screen');
+  await browser.send('Page.addScriptToEvaluateOnNewDocument', {
+    source: "delete Element.prototype.requestFullscreen; Object.defineProperty(Document.prototype, 'fullscreenEnabled', { get: () => false });" });
+  await s.open(site.url + '?test=1');
+  if (!(await browser.evaluate(fullscreen))) fail('the Full screen button shows where the browser has no full screen');
+  console.log("ok: Tap to start, the keypad right below the picture, its Enter playing again, no Full screen button without the API");
 };
 
 // The picture on the page: at 1280x960 exactly twice the size, pixel for pixel; at 1280x720 a
@@ -547,15 +574,196 @@ cases.rules = async (browser, site) => {
     }
     if (got.join(' ') !== want) fail(`the page's delay rule: ${name}: ${got.join(' ')}, not ${want}`);
   }
-  // Opened from disk, where no module runs, the page says it must be served; served, it never
-  // shows that.
-  if (await browser.evaluate("!!document.getElementById('unserved')")) fail('the served page keeps its message for a page opened from disk');
-  await browser.send('Page.navigate', { url: 'file://' + join(options.site, 'index.html') });
+  console.log('ok: the page places the picture and times delays by the shared tables');
+};
+
+// Exceptions the page did not catch, counted from now on.
+function uncaught(browser) {
+  const seen = [];
+  browser.on('Runtime.exceptionThrown', (p) => seen.push(p.exceptionDetails.exception?.description || p.exceptionDetails.text));
+  return seen;
+}
+
+// A game that cannot load says why on the page and what to do, with no uncaught error: its
+// wasm missing (404), an HTML page in its place, the page opened from disk. A wasm with the
+// wrong type plays, fetched once.
+cases.loading = async (browser) => {
+  const errors = uncaught(browser);
+  const wasm = readFileSync(join(options.site, 'boltramixen.wasm'));
+  // Opened from disk, where no module runs, the page says it must be served.
+  await browser.send('Page.navigate', { url: 'file://' + resolve(options.site, 'index.html') });
   await browser.until("document.readyState === 'complete' && !!document.getElementById('unserved')", 'the page from disk', 10);
   await sleep(1200);
-  const shown = await browser.evaluate("getComputedStyle(document.getElementById('unserved')).visibility === 'visible' && document.getElementById('start').hidden");
+  const shown = await browser.evaluate("(() => { const u = document.getElementById('unserved'); return getComputedStyle(u).visibility === 'visible' && u.textContent.includes('make web-serve') && u.textContent.includes('python3 -m http.server') && document.getElementById('start').hidden; })()");
   if (!shown) fail('the page opened from disk does not say it must be served');
-  console.log('ok: the page places the picture and times delays by the shared tables; from disk it says it must be served');
+  console.log('ok: the page opened from disk says it must be served over http');
+  const failures = [
+    { what: 'a missing wasm', answer: { status: 404, type: 'text/plain', body: 'Not Found' }, says: 'answered 404', todo: 'make web-site' },
+    { what: 'an HTML page in its place', answer: { status: 200, type: 'text/html', body: '<!DOCTYPE html><title>Error</title><p>Oops</p>' },
+      says: 'sent text/html in its place', todo: 'make web-site' },
+  ];
+  for (const f of failures) {
+    const site = await serve(options.site, { answer: (path) => (path === '/boltramixen.wasm' ? f.answer : null) });
+    try {
+      await browser.send('Page.navigate', { url: site.url + '?test=1' });
+      await browser.until("!document.getElementById('failed').hidden", `${f.what}: the message`, 10);
+      const r = await browser.evaluate("({ what: document.getElementById('failed-what').textContent, todo: document.getElementById('failed-todo').textContent, start: document.getElementById('start').hidden })");
+      if (!r.what.includes(f.says) || !r.todo.includes(f.todo) || !r.start) fail(`${f.what}: the page says ${JSON.stringify(r)}`);
+      console.log(`ok: ${f.what}: "${r.what}" "${r.todo}"`);
+    } finally {
+      site.close();
+    }
+  }
+  // The wrong type: fetched once, and the game plays.
+  const site = await serve(options.site, {
+    answer: (path) => (path === '/boltramixen.wasm' ? { status: 200, type: 'application/octet-stream', body: wasm } : null) });
+  try {
+    const s = new Session(browser, 'wrong type');
+    await s.open(site.url + '?test=1&trace=1');
+    await s.start();
+    const fetched = site.requests.filter((r) => r.path === '/boltramixen.wasm' && !r.worker).length;
+    if (fetched !== 1) fail(`a wasm sent as application/octet-stream was fetched ${fetched} times`);
+    console.log('ok: a wasm sent as application/octet-stream is fetched once and plays');
+  } finally {
+    site.close();
+  }
+  if (errors.length) fail(`uncaught errors in the page: ${errors.join('; ')}`);
+};
+
+// The browser's keys by the shared table: through the wasm's rule, and as key events on the
+// start screen (which they do not leave, nor Esc, which is no gesture for sound) and in play
+// (the game reads none of them). A focused button takes Enter; a click gives the picture the
+// focus back. Leaving while a game runs asks first. Full screen locks Esc for the game.
+cases.keys = async (browser, site) => {
+  const s = new Session(browser, 'keys');
+  await s.open(site.url + '?test=1&trace=1');
+  await browser.evaluate(`(() => { window.probe = [];
+    window.addEventListener('keydown', (e) => probe.push([e.code, e.defaultPrevented])); })()`);
+  const table = readCases('browser_keys.txt').map(([code, usage, mods, letter, who]) => {
+    const m = mods.split(' ');
+    const modifiers = (m.includes('ctrl') ? MOD_CTRL : 0) | (m.includes('shift') ? MOD_SHIFT : 0) |
+                      (m.includes('alt') ? MOD_ALT : 0) | (m.includes('meta') ? MOD_META : 0);
+    return { code, usage: parseInt(usage, 16), modifiers, letter: letter === '-' ? '' : letter, who };
+  });
+  for (const k of table) {
+    const got = await browser.evaluate(`boltramixen.browserKey(${k.usage}, ${k.modifiers}, ${k.letter ? k.letter.charCodeAt(0) : 0})`);
+    if ((got ? 'browser' : 'game') !== k.who) fail(`the wasm gives ${k.code} (${k.modifiers}) to the ${got ? 'browser' : 'game'}, not the ${k.who}`);
+  }
+  // Keys of the browser, pressed: none cancelled. F11 and Ctrl+W would act on the headless
+  // browser's window itself, Ctrl+R and F5 reload: the rule for them is the wasm's, above.
+  const acting = ['F5', 'F11', 'KeyW', 'KeyR'];
+  const browsers = table.filter((k) => k.who === 'browser' && !acting.includes(k.code));
+  const pressAll = async (keys) => {
+    await browser.evaluate('probe.length = 0');
+    for (const k of keys) await press(browser, { usage: k.usage, modifiers: k.modifiers, text: '' });
+    return browser.evaluate('probe');
+  };
+  const escape = { code: 'Escape', usage: 0x29, modifiers: 0 };
+  let seen = await pressAll([...browsers, escape]);
+  if (seen.length !== browsers.length + 1 || seen.some(([, prevented]) => prevented)) fail(`on the start screen the browser's keys and Esc: ${JSON.stringify(seen)}`);
+  if (await browser.evaluate("boltramixen.state !== 'start' || boltramixen.audioState !== 'none'")) fail("the browser's keys or Esc started the game");
+  seen = await pressAll([{ usage: 0x2C, modifiers: 0 }]);
+  if (!seen[0]?.[1]) fail(`the start key was not cancelled: ${JSON.stringify(seen)}`);
+  await s.waitCount(MENU, 1);
+  await browser.until("boltramixen.waiting === 'key' && document.activeElement.id === 'screen'", 'the menu, the picture focused');
+  seen = await pressAll(browsers);
+  if (seen.some(([, prevented]) => prevented)) fail(`in play the browser's keys: ${JSON.stringify(seen)}`);
+  await sleep(300);
+  s.sameTrace(-1);  // the game read none of them: it waits where the replay runs out of keys
+  // A game's Ctrl key: cancelled, and the game reads it as the replay does.
+  seen = await pressAll([{ usage: 0x16, modifiers: MOD_CTRL }]);
+  s.keys += '{Ctrl-S}';
+  if (!seen[0]?.[1]) fail(`Ctrl+S was not cancelled: ${JSON.stringify(seen)}`);
+  await s.atWait('after Ctrl+S');
+  // A focused button of the bar takes Enter, and the game does not get it.
+  await browser.evaluate("document.getElementById('mute').focus()");
+  await press(browser, { usage: 0x28, modifiers: 0, text: '' });
+  await browser.until("document.getElementById('mute').textContent === 'Sound off'", 'Enter on the focused sound button');
+  await sleep(300);
+  s.sameTrace(-1);
+  // A click on the picture gives it the focus, and keys go to the game again.
+  const box = await browser.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()");
+  for (const type of ['mousePressed', 'mouseReleased']) {
+    await browser.send('Input.dispatchMouseEvent', { type, x: box[0], y: box[1], button: 'left', clickCount: 1 });
+  }
+  if (await browser.evaluate("document.activeElement.id !== 'screen'")) fail('a click on the picture does not give it the focus');
+  // Leaving while the game runs asks first (a reload as a navigation, which DevTools' own reload
+  // would not ask for); the game goes on when the player stays.
+  browser.leave = false;
+  browser.dialogs.length = 0;
+  const reloaded = browser.send('Page.navigate', { url: site.url + '?test=1&trace=1' }).catch(() => {});
+  await Promise.race([reloaded, sleep(2000)]);
+  const dialogs = [...browser.dialogs];
+  browser.leave = true;
+  if (!dialogs.includes('beforeunload')) fail(`a reload during a game did not ask first (dialogs: ${dialogs.join(', ') || 'none'})`);
+  if (await browser.evaluate("boltramixen.waiting !== 'key'")) fail('the game did not go on after the player stayed');
+  // Full screen by Alt+Enter locks Esc for the game, where the browser has the Keyboard Lock API.
+  await press(browser, { usage: 0x28, modifiers: MOD_ALT, text: '' });
+  await browser.until('!!document.fullscreenElement', 'full screen', 10);
+  if (await browser.evaluate('!!navigator.keyboard')) await browser.until('boltramixen.keyboardLocked', 'Esc locked in full screen', 10);
+  await press(browser, { usage: 0x28, modifiers: MOD_ALT, text: '' });
+  await browser.until('!document.fullscreenElement && !boltramixen.keyboardLocked', 'full screen left', 10);
+  s.sameTrace(-1);
+  console.log(`ok: ${browsers.length + acting.length} keys of the browser by the wasm's rule pass, on the start screen and in play; Esc does not start; Ctrl+S is the game's; a focused button takes Enter; a reload asks first; full screen locks Esc`);
+};
+
+// After one visit the page plays offline: the service worker keeps the site (and a new site
+// replaces the old cache); the server stopped, a reload plays to the main menu. The manifest
+// makes the page installable. Says what a player's first visit loads, install icons aside.
+cases.offline = async (browser) => {
+  const site = await serve(options.site);
+  let stopped = false;
+  try {
+    await browser.send('Page.navigate', { url: site.url });
+    await browser.until("document.getElementById('start').textContent.startsWith('Press')", 'the start screen');
+    await type(browser, options.replay, ' ');
+    await browser.until('navigator.serviceWorker.controller !== null', 'the service worker', 30);
+    const kept = async () => browser.evaluate(`(async () => {
+      const names = await caches.keys();
+      const files = names.length === 1 ? (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname) : [];
+      return { names, files };
+    })()`);
+    await browser.until("(async () => (await caches.keys()).length === 1)()", 'the cache');
+    const first = await kept();
+    const want = ['/', '/index.html', '/main.js', '/boltramixen.wasm', '/favicon.png', '/manifest.webmanifest', '/icon-192.png', '/icon-512.png'];
+    if (want.some((f) => !first.files.includes(f))) fail(`the cache ${first.names} keeps ${first.files.join(' ')}`);
+    // What the visit loaded, each file once, as gzip-compressed.
+    await sleep(500);
+    const install = ['/icon-192.png', '/icon-512.png'];
+    const loaded = [...new Set(site.requests.map(({ path }) => (path === '/' ? '/index.html' : path)))];
+    let bytes = 0;
+    const each = [];
+    for (const p of loaded.filter((p) => !install.includes(p))) {
+      const n = gzipSync(readFileSync(join(options.site, p)), { level: 9 }).length;
+      each.push(`${p.slice(1)} ${n}`);
+      bytes += n;
+    }
+    // The figure, against its target of 60,000, is make bench's to judge.
+    console.log(`the first visit loads ${bytes} bytes gzip-compressed: ${each.join(', ')} (target at most 60,000)`);
+    const { installabilityErrors } = await browser.send('Page.getInstallabilityErrors');
+    if (installabilityErrors.length) fail(`the page is not installable: ${JSON.stringify(installabilityErrors)}`);
+    // A new site (another cache name) replaces the old cache.
+    const renamed = first.names[0] + '-new';
+    const worker = readFileSync(join(options.site, 'sw.js'), 'utf8').replace(first.names[0], renamed);
+    site.close();
+    const again = await serve(options.site, {
+      port: new URL(site.url).port,
+      answer: (path) => (path === '/sw.js' ? { status: 200, type: 'text/javascript', body: worker } : null) });
+    try {
+      await browser.evaluate('navigator.serviceWorker.getRegistration().then((r) => r.update())');
+      await browser.until(`(async () => (await caches.keys()).join() === '${renamed}')()`, 'the new cache alone', 30);
+    } finally {
+      again.close();
+    }
+    stopped = true;
+    // No server: a reload plays to the main menu.
+    const s = new Session(browser, 'offline');
+    await s.open(site.url + '?test=1&trace=1');
+    await s.start();
+    console.log('ok: with no server the page reloads and plays to the main menu; a new site replaced the old cache; installable');
+  } finally {
+    if (!stopped) site.close();
+  }
 };
 
 // The replay of a session file: its status, its trace (times aside), and its final frame.
@@ -660,7 +868,7 @@ cases.watched = async (browser, site) => {
     if (ended !== want.status) fail(`${name} ends on the page with ${ended}, in the replay with ${want.status}`);
     sameLines(s.trace, want.trace, name);
     await samePicture(browser, readPng(want.frame), `${name}'s last picture`);
-    const shown = await browser.evaluate("document.getElementById('end-text').textContent");
+    const shown = await browser.evaluate("document.getElementById('end-box').textContent");
     if (!shown.includes('session ended') || !shown.includes(`status ${want.status}`) || !shown.includes('Press a key to close')) {
       fail(`${name}: the end screen says '${shown}'`);
     }
@@ -684,14 +892,14 @@ cases.watched = async (browser, site) => {
   await browser.until(`(${startText}).includes('watch bad.txt')`, 'the start screen offering the file dropped', 10);
   await type(browser, options.replay, ' ');
   await browser.until('boltramixen.ended !== undefined', 'the end of a malformed session');
-  const bad = await browser.evaluate("[boltramixen.ended, document.getElementById('end-text').textContent]");
+  const bad = await browser.evaluate("[boltramixen.ended, document.getElementById('end-box').textContent]");
   if (bad[0] !== 2 || !bad[1].includes('boltramixen: bad.txt:2: ')) fail(`a malformed session ends with ${bad[0]}: '${bad[1]}'`);
   // Another origin (localhost is not 127.0.0.1): refused before any request.
   site.requests.length = 0;
   const elsewhere = site.url.replace('127.0.0.1', 'localhost') + 'sessions/defusal.txt';
   await s.open(site.url + `?test=1&session=${encodeURIComponent(elsewhere)}`);
   await browser.until(`(${startText}).includes('not on this site')`, 'the refusal of another site', 10);
-  if (site.requests.some((r) => r.includes('defusal'))) fail(`a session on another site was fetched: ${site.requests.join(' ')}`);
+  if (site.requests.some((r) => r.path.includes('defusal'))) fail(`a session on another site was fetched: ${site.requests.map((r) => r.path).join(' ')}`);
   console.log('ok: a session picked or dropped is offered, a malformed one ends with status 2 and its line, another site\'s refused unfetched');
 };
 
@@ -801,7 +1009,7 @@ if (!run || !options.site || !options.replay) {
 }
 let site, browser, status = 0;
 try {
-  site = await serve(options.site, Object.fromEntries(readdirSync(sessionsDir).map((f) => [`/sessions/${f}`, join(sessionsDir, f)])));
+  site = await serve(options.site, { extra: Object.fromEntries(readdirSync(sessionsDir).map((f) => [`/sessions/${f}`, join(sessionsDir, f)])) });
   browser = await Browser.launch({ width: 800, height: 640 });
   await browser.send('Emulation.setDeviceMetricsOverride', { width: 800, height: 640, deviceScaleFactor: 1, mobile: false });
   await run(browser, site);

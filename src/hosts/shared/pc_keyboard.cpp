@@ -114,6 +114,19 @@ host_key desktop_host_key(const key_press& key) {
     return host_key::none;
 }
 
+bool browser_key(const key_press& key) {
+    if (key.meta) return true;
+    // Ctrl with Alt is AltGr on most layouts, which types text: the game's.
+    if (key.ctrl && !key.alt) {
+        const bool games = key.letter == 'a' || key.letter == 's' || key.letter == 'd' ||
+                           key.letter == 'f' || key.usage == hid::backspace ||
+                           key.usage == hid::pause;
+        if (!games) return true;
+    }
+    return key.usage == hid::tab || key.usage == hid::f1 + 4 || key.usage == hid::f1 + 10 ||
+           key.usage == hid::f1 + 11;
+}
+
 int cp437_byte(char32_t code_point) {
     if (code_point >= 32 && code_point < 127) return static_cast<int>(code_point);
     for (size_t i = 0; i < cp437_upper.size(); ++i) {

@@ -71,6 +71,7 @@ struct key_press {
     bool ctrl = false;   // either Ctrl key held
     bool alt = false;    // either Alt key held
     bool num_lock = false;
+    bool meta = false;  // either Meta (Windows, Command) key held; only the page reports it
 };
 
 // The bytes a key press gives by itself, apart from the text it types.
@@ -94,6 +95,13 @@ pc_key translate_key(const key_press& key);
 // most bind Print Screen to their own screenshot tool), save the picture.
 enum class host_key { none, full_screen, screenshot };
 host_key desktop_host_key(const key_press& key);
+
+// The keys the page leaves to the browser, although some would give the game a byte: any key
+// with Meta; Ctrl (without Alt: Ctrl+Alt is AltGr) with anything but A, S, D, F, Backspace
+// and Pause (Break), so that Ctrl+R
+// reloads and Ctrl+0, Ctrl+minus and Ctrl+plus zoom; F5, F11, F12 and Tab. Ctrl+A, S, D and F
+// are the game's, and Ctrl+Backspace and Ctrl-Break; Alt+Enter the page keeps for full screen.
+bool browser_key(const key_press& key);
 
 // The code page 437 byte of a typed character: 32..126 as they are, the code page's upper half
 // (accented letters, box drawing, Greek, symbols) by its Unicode code point; -1 for any other

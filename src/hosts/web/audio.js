@@ -53,6 +53,15 @@ export class ToneSchedule {
     this.note(['tone', at, hertz, now, due]);
     this.change(at === null ? 0 : hertz, at === null ? now : at);
   }
+  // A change while the context does not run (the browser has not let it start): its clock
+  // stands still, so a tone now would sound late, whenever it ran again. Silence instead,
+  // logged as dropped; the clock is anchored afresh once it runs.
+  drop(hertz) {
+    const now = this.context.currentTime;
+    this.anchor = null;
+    this.note(['tone', null, hertz, now, now]);
+    this.change(0, now);
+  }
   // The program waits until untilMs: what sounds stops then unless it changes before.
   hold(untilMs) {
     if (!this.oscillator || !this.anchor) return;
@@ -141,7 +150,15 @@ export class Sound {
     this.level = level;
     if (this.schedule) this.schedule.setLevel(level);
   }
-  tone(hertz, atMs) { if (this.schedule) this.schedule.tone(hertz, atMs); }
+  tone(hertz, atMs) {
+    if (!this.schedule) return;
+    if (this.context.state === 'running' && !this.resting) {
+      this.schedule.tone(hertz, atMs);
+      return;
+    }
+    if (this.resting) this.wake();  // for the tones after it
+    this.schedule.drop(hertz);
+  }
   hold(untilMs) { if (this.schedule) this.schedule.hold(untilMs); }
   release() { if (this.schedule) this.schedule.release(); }
 

@@ -2,6 +2,10 @@
 // The bar of controls and the settings it keeps in localStorage: full screen, sound on or off,
 // the volume, the scale, English captions, and a screenshot of the picture.
 
+import { fullscreenAvailable, toggleFullscreen } from './fullscreen.js';
+
+export { toggleFullscreen };
+
 const $ = (id) => document.getElementById(id);
 
 export const settings = { volume: 100, muted: false, scale: 'fit', captions: false };
@@ -13,14 +17,6 @@ function save() {
 }
 
 export const soundLevel = () => (settings.muted ? 0 : settings.volume / 100);
-
-export function toggleFullscreen() {
-  if (document.fullscreenElement) {
-    document.exitFullscreen().catch(() => {});
-  } else {
-    document.documentElement.requestFullscreen().catch(() => {});
-  }
-}
 
 // Downloads blob as boltramixen-YYYYMMDD-HHMMSS.extension, named by the local time.
 export function download(blob, extension) {
@@ -62,12 +58,14 @@ export function setUpBar({ setLevel, layout, source, captions }) {
     show();
     captions(settings.captions);
   });
+  $('fullscreen').hidden = !fullscreenAvailable;
   $('fullscreen').addEventListener('click', toggleFullscreen);
   $('screenshot').addEventListener('click', () => source.toBlob((b) => download(b, 'png'), 'image/png'));
-  // Buttons keep no focus, so that Enter and Space go to the game.
+  // Used with the mouse, a control gives the focus back to the picture, which takes the keys.
+  const picture = $('screen');
   for (const b of document.querySelectorAll('#bar button, #bar select, #bar input')) {
-    b.addEventListener('mouseup', () => b.blur());
-    b.addEventListener('change', () => b.blur());
+    b.addEventListener('mouseup', () => picture.focus());
+    b.addEventListener('change', () => { if (b.matches(':hover')) picture.focus(); });
   }
   show();
   captions(settings.captions);

@@ -3,7 +3,7 @@
 // and the wasm's PC keyboard (pc_keyboard.hpp), which does the rest. The browser tests type
 // through the same table, backwards.
 
-export const MOD_CTRL = 1, MOD_SHIFT = 2, MOD_ALT = 4, MOD_NUM_LOCK = 8;
+export const MOD_CTRL = 1, MOD_SHIFT = 2, MOD_ALT = 4, MOD_NUM_LOCK = 8, MOD_META = 16;
 
 export const usages = {};
 for (let i = 0; i < 26; ++i) usages['Key' + String.fromCharCode(65 + i)] = 0x04 + i;
@@ -29,7 +29,7 @@ export function keyOf(e) {
   return {
     usage: usages[e.code] || 0,
     modifiers: (e.ctrlKey ? MOD_CTRL : 0) | (e.shiftKey ? MOD_SHIFT : 0) |
-               (e.altKey ? MOD_ALT : 0) |
+               (e.altKey ? MOD_ALT : 0) | (e.metaKey ? MOD_META : 0) |
                (e.getModifierState && e.getModifierState('NumLock') ? MOD_NUM_LOCK : 0),
     letter: lower >= 'a' && lower <= 'z' ? lower.charCodeAt(0) : 0,
     codePoint: chars.length === 1 ? chars[0].codePointAt(0) : 0,

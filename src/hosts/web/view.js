@@ -73,7 +73,8 @@ export class View {
 
   // Lays the page out: the bar (hidden in full screen), the keypad when wanted (below the
   // picture when upright, beside it when sideways) and the picture in what is left. Upright
-  // with the keypad, the picture sits at the top of its area, where the thumbs are not.
+  // with the keypad, the picture sits at the top, where the thumbs are not, the keypad just
+  // below it.
   layout({ keypad: keypadWanted, integer }) {
     const dpr = window.devicePixelRatio || 1;
     const vw = window.innerWidth, vh = window.innerHeight;
@@ -86,8 +87,7 @@ export class View {
     if (keypadWanted) {
       if (upright) {
         const kh = Math.min(Math.round(areaH * 0.45), Math.round(vw * 0.8));
-        Object.assign(keypad.style, { left: '0px', top: (areaH - kh) + 'px', width: vw + 'px',
-                                      height: kh + 'px' });
+        Object.assign(keypad.style, { left: '0px', width: vw + 'px', height: kh + 'px' });
         areaH -= kh;
       } else {
         const kw = Math.min(Math.round(vw * 0.38), Math.round(areaH * 1.1));
@@ -104,6 +104,8 @@ export class View {
     const dw = Math.floor(areaW * dpr), dh = Math.floor(areaH * dpr);
     const [x, y, pw, ph] = this.place ? this.place(dw, dh, integer) : [0, 0, dw, dh];
     const top = keypadWanted && upright ? 0 : y;
+    // Upright, the keypad stands right below the picture, with no gap between them.
+    if (keypadWanted && upright) keypad.style.top = ph / dpr + 'px';
     if (this.screen.width !== pw || this.screen.height !== ph) {
       this.screen.width = pw;
       this.screen.height = ph;

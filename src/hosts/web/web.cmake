@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 # The WebAssembly build (toolchain cmake/wasi-toolchain.cmake): the libraries platform, game and
 # host_shared, defined before this with the desktop build's own source lists, behind the
-# browser host of src/hosts/web, and the static site in ${CMAKE_BINARY_DIR}/site. The favicon is drawn by the native
-# replay program, named by BOLTRAMIXEN_REPLAY.
+# browser host of src/hosts/web, and the static site in ${CMAKE_BINARY_DIR}/site: the page, its
+# modules bundled by esbuild, the manifest, the service worker and the icons, which the native
+# replay program draws (BOLTRAMIXEN_REPLAY).
 set(BOLTRAMIXEN_REPLAY "" CACHE FILEPATH "the native boltramixen-replay, for the favicon")
 find_program(WASM_OPT wasm-opt REQUIRED)
 
@@ -31,12 +32,23 @@ add_custom_command(
   VERBATIM)
 
 # The page and its modules: main.js imports the others (sessions.js once a session is to be
-# watched).
-set(page_modules asyncify.js audio.js bar.js keys.js main.js program.js sessions.js speech.js view.js
-    wasi.js)
-list(TRANSFORM page_modules PREPEND src/hosts/web/)
-set(site_files)
-foreach(file src/hosts/web/index.html ${page_modules} LICENSE NOTICE.fonts)
+# watched), and esbuild bundles and minifies them into the site's one main.js (the first visit
+# is held to 60,000 bytes gzip-compressed).
+find_program(ESBUILD esbuild REQUIRED)
+set(page_modules asyncify.js audio.js bar.js endscreen.js fullscreen.js keys.js loader.js main.js
+                 offline.js program.js sessions.js speech.js view.js wasi.js)
+list(TRANSFORM page_modules PREPEND ${CMAKE_SOURCE_DIR}/src/hosts/web/)
+add_custom_command(
+  OUTPUT ${site}/main.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
+  COMMAND ${ESBUILD} ${CMAKE_SOURCE_DIR}/src/hosts/web/main.js --bundle --minify --format=esm
+          --target=es2020 --log-level=warning --outfile=${site}/main.js
+          "--banner:js=// SPDX-License-Identifier: MIT. BOLTRAMIXEN's page: its modules (src/hosts/web), bundled and minified."
+  DEPENDS ${page_modules}
+  COMMENT "esbuild: main.js"
+  VERBATIM)
+set(site_files ${site}/main.js)
+foreach(file src/hosts/web/index.html src/hosts/web/manifest.webmanifest LICENSE NOTICE.fonts)
   get_filename_component(name ${file} NAME)
   add_custom_command(
     OUTPUT ${site}/${name}
@@ -49,13 +61,34 @@ endforeach()
 if(NOT BOLTRAMIXEN_REPLAY)
   message(FATAL_ERROR "BOLTRAMIXEN_REPLAY: the native boltramixen-replay is needed for the favicon")
 endif()
+# The favicon and the two icons of the manifest, for a phone's home screen.
+set(icon_dir ${CMAKE_BINARY_DIR}/icon)
 add_custom_command(
-  OUTPUT ${site}/favicon.png
+  OUTPUT ${site}/favicon.png ${site}/icon-192.png ${site}/icon-512.png
   COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/make_icon.py --replay ${BOLTRAMIXEN_REPLAY}
-          --out-dir ${CMAKE_BINARY_DIR}/icon 32
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/icon/32x32/apps/boltramixen.png
-          ${site}/favicon.png
+          --out-dir ${icon_dir} 32 192 512
+  COMMAND ${CMAKE_COMMAND} -E copy ${icon_dir}/32x32/apps/boltramixen.png ${site}/favicon.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${icon_dir}/192x192/apps/boltramixen.png ${site}/icon-192.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${icon_dir}/512x512/apps/boltramixen.png ${site}/icon-512.png
   DEPENDS ${BOLTRAMIXEN_REPLAY} ${CMAKE_SOURCE_DIR}/tools/make_icon.py
   VERBATIM)
 
-add_custom_target(site ALL DEPENDS ${site}/boltramixen.wasm ${site_files} ${site}/favicon.png)
+# The service worker keeps what a visit needs to play offline; the licence texts it keeps once
+# they are looked at.
+set(kept index.html main.js boltramixen.wasm favicon.png manifest.webmanifest icon-192.png
+         icon-512.png)
+set(kept_paths ${kept})
+list(TRANSFORM kept_paths PREPEND ${site}/)
+add_custom_command(
+  OUTPUT ${site}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DSITE=${site} "-DFILES=${kept}"
+          -DTEMPLATE=${CMAKE_SOURCE_DIR}/src/hosts/web/sw.js -DOUTPUT=${site}/sw.js
+          -DESBUILD=${ESBUILD}
+          -P ${CMAKE_SOURCE_DIR}/src/hosts/web/service_worker.cmake
+  DEPENDS ${kept_paths} ${CMAKE_SOURCE_DIR}/src/hosts/web/sw.js
+          ${CMAKE_SOURCE_DIR}/src/hosts/web/service_worker.cmake
+  COMMENT "The service worker, its cache named by the site's hash"
+  VERBATIM)
+
+add_custom_target(site ALL DEPENDS ${site}/boltramixen.wasm ${site_files} ${site}/favicon.png
+                                   ${site}/sw.js)

@@ -199,6 +199,19 @@ int32_t answer[4];
 // The delay rule's own line for its cases, apart from the program's.
 platform::delay_timeline rule_cases{platform::delay_timeline::page_make_up_ns};
 
+// A key as the page describes it: its HID usage, the modifiers (1 Ctrl, 4 Alt, 8 Num Lock,
+// 16 Meta) and the letter the layout puts on it ('a'..'z', else 0).
+platform::key_press press_of(uint32_t usage, uint32_t modifiers, uint32_t letter) {
+    platform::key_press press;
+    press.usage = static_cast<uint16_t>(usage);
+    press.letter = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter) : 0;
+    press.ctrl = (modifiers & 1) != 0;
+    press.alt = (modifiers & 4) != 0;
+    press.num_lock = (modifiers & 8) != 0;
+    press.meta = (modifiers & 16) != 0;
+    return press;
+}
+
 }  // namespace
 
 extern "C" {
@@ -229,20 +242,21 @@ EXPORT(caption) uint32_t caption(uint32_t length) {
     return static_cast<uint32_t>(n);
 }
 
-// A key as the page saw it, for the PC keyboard: its HID usage, the modifiers (1 Ctrl, 4 Alt,
-// 8 Num Lock), the letter the layout puts on it ('a'..'z', else 0) and the text it typed (a
-// Unicode code point, 0 for none). Returns true when the key gave the program a byte, so that
-// the page keeps the browser from acting on it, and wakes the program's wait. While a session
-// plays, no key reaches the program.
+// Whether the browser keeps a key (pc_keyboard.hpp's browser_key): the page then leaves it to
+// the browser, on the start screen too.
+EXPORT(browser_key) bool browser_key(uint32_t usage, uint32_t modifiers, uint32_t letter) {
+    return platform::browser_key(press_of(usage, modifiers, letter));
+}
+
+// A key as the page saw it (as for browser_key), and the text it typed (a Unicode code point,
+// 0 for none). Returns true when the key gave the program a byte, so that the page keeps the
+// browser from acting on it, and wakes the program's wait; a key the browser keeps gives none.
+// While a session plays, no key reaches the program.
 EXPORT(key_down)
 bool key_down(uint32_t usage, uint32_t modifiers, uint32_t letter, uint32_t code_point) {
     if (playing) return false;  // a session plays: the player only watches
-    platform::key_press press;
-    press.usage = static_cast<uint16_t>(usage);
-    press.letter = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter) : 0;
-    press.ctrl = (modifiers & 1) != 0;
-    press.alt = (modifiers & 4) != 0;
-    press.num_lock = (modifiers & 8) != 0;
+    const platform::key_press press = press_of(usage, modifiers, letter);
+    if (platform::browser_key(press)) return false;
     const platform::pc_key key = platform::translate_key(press);
     // A full buffer drops the key, as a PC's does; it was the program's key all the same.
     for (int i = 0; i < key.count; ++i) (void)arrived.push_back(key.bytes[i]);
