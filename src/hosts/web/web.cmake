@@ -73,3 +73,22 @@ add_custom_command(
   VERBATIM)
 
 add_custom_target(site ALL DEPENDS ${site}/boltramixen.wasm ${site_files} ${site}/favicon.png)
+
+# boltramixen-watch.wasm: the same program with the session reader and its playback, which the
+# page fetches only to watch a session (sessions.js), so that a first visit loads neither.
+add_executable(boltramixen-watch-unsuspended src/app/main_web.cpp)
+target_compile_definitions(boltramixen-watch-unsuspended PRIVATE BOLTRAMIXEN_WATCH)
+target_link_libraries(boltramixen-watch-unsuspended PRIVATE game platform host_shared web_host
+                                                            version)
+target_compile_options(boltramixen-watch-unsuspended PRIVATE ${whole_program})
+target_link_options(boltramixen-watch-unsuspended PRIVATE ${whole_program})
+add_custom_command(
+  OUTPUT ${site}/boltramixen-watch.wasm
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
+  COMMAND ${WASM_OPT} $<TARGET_FILE:boltramixen-watch-unsuspended> --asyncify
+          --pass-arg=asyncify-imports@${suspending_imports} --pass-arg=asyncify-ignore-indirect
+          -Oz --strip-debug --strip-producers -o ${site}/boltramixen-watch.wasm
+  DEPENDS boltramixen-watch-unsuspended
+  COMMENT "Asyncify: boltramixen-watch.wasm"
+  VERBATIM)
+add_custom_target(site_watch ALL DEPENDS ${site}/boltramixen-watch.wasm)
