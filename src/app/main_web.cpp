@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // boltramixen.wasm's program: the game behind the browser's host, started once by the page.
-// A game played is recorded as a session file in memory, which the page saves on request; a
-// session the page hands in is watched instead, as boltramixen --play watches one.
+// A game played is recorded as a session file in memory, which the page saves on request.
+// Built with BOLTRAMIXEN_WATCH it is boltramixen-watch.wasm, which the page fetches only to
+// watch a session: a session it hands in is watched instead, as boltramixen --play watches one.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +20,13 @@
 
 namespace {
 
+#ifdef BOLTRAMIXEN_WATCH
 // What the page hands in to watch: the file's name, then its text.
 std::string handed_in;
 std::optional<platform::session> watched;
 std::optional<platform::session_playback> playback;
 std::string watched_name;
+#endif
 
 // The game being played, as its session file says it so far.
 std::string recorded;
@@ -48,6 +51,7 @@ std::string utc_now() {
     return text;
 }
 
+#ifdef BOLTRAMIXEN_WATCH
 // A session to watch, as boltramixen --play takes one: its keys played back, its random values
 // forced, and the runner's messages when they do not fit the game.
 void watch(platform::run_options& options) {
@@ -74,10 +78,33 @@ void watch(platform::run_options& options) {
         return status;
     };
 }
+#endif
+
+// True, with options set to watch it, when the page handed in a session to watch (never in
+// boltramixen.wasm, which has no session reader).
+bool watching([[maybe_unused]] platform::run_options& options) {
+#ifdef BOLTRAMIXEN_WATCH
+    if (watched) {
+        watch(options);
+        return true;
+    }
+#endif
+    return false;
+}
+
+// The game to be played recorded, in recorded.
+void record(platform::run_options& options) {
+    if (std::FILE* file = fopencookie(nullptr, "w", {nullptr, record_write, nullptr, nullptr})) {
+        recorder.open(file, "boltramixen " BOLTRAMIXEN_VERSION, utc_now());
+        options.recorder = &recorder;
+    }
+}
 
 }  // namespace
 
 extern "C" {
+
+#ifdef BOLTRAMIXEN_WATCH
 
 // Room for size bytes the page writes before watch_session: a session file's name, its text.
 EXPORT(session_area) char* session_area(uint32_t size) {
@@ -95,6 +122,7 @@ EXPORT(watch_session) bool watch_session(uint32_t name_length) {
     if (!watched) std::fprintf(stderr, "boltramixen: %s:%s\n", watched_name.c_str(), error.c_str());
     return watched.has_value();
 }
+#endif
 
 // The session of the game played so far (or to its end), as its file holds it: UTF-8 text at
 // recorded_session, recorded_session_size bytes.
@@ -113,13 +141,7 @@ EXPORT(run) void run() {
     if (const char* wanted = std::getenv("BOLTRAMIXEN_TRACE"); wanted && *wanted) {
         options.trace = web::open_trace();
     }
-    if (watched) {
-        watch(options);
-    } else if (std::FILE* file =
-                   fopencookie(nullptr, "w", {nullptr, record_write, nullptr, nullptr})) {
-        recorder.open(file, "boltramixen " BOLTRAMIXEN_VERSION, utc_now());
-        options.recorder = &recorder;
-    }
+    if (!watching(options)) record(options);
     platform::start(web::host_backend(), options);
     main_loop();
 }

@@ -9,7 +9,7 @@
 // ?test=1, which gives it its test hooks (window.boltramixen).
 //   node web_test.mjs --site DIR --replay BINARY CASE
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -998,6 +998,41 @@ cases.speech = async (browser, site) => {
   if (replayed.status !== 106) fail(`the replay ends with ${replayed.status}`);
   void code2;
   console.log('ok: the live region says the menu, the hint, the guess and the report in Hungarian; with captions the strip and the region say them in English, the picture placed above the strip as the replay draws it');
+};
+
+// What a first visit loads, with an empty cache, until the first picture of the game: every
+// file Chromium asked the server for, gzip -9 each, at most FIRST_VISIT_BYTES in all. The install
+// icons (the web app manifest's) are outside the budget; the files asked for later (the program
+// that watches sessions, and the like) are listed as on demand.
+const FIRST_VISIT_BYTES = 60000;
+cases.firstvisit = async (browser, site) => {
+  const s = new Session(browser, 'first visit');
+  site.requests.length = 0;
+  await s.open(site.url + '?test=1&trace=1');
+  await s.start();
+  await browser.until('boltramixen.marks.firstPicture', 'the first picture');
+  const asked = [...new Set(site.requests.map((r) => r.path))].map((p) => (p === '/' ? '/index.html' : p));
+  const icons = new Set();
+  for (const name of readdirSync(options.site).filter((f) => /\.webmanifest$|^manifest\.json$/.test(f))) {
+    for (const icon of JSON.parse(readFileSync(join(options.site, name), 'utf8')).icons || []) {
+      icons.add(new URL(icon.src, site.url + name).pathname);
+    }
+  }
+  const gz = (path) => gzipSync(readFileSync(join(options.site, path)), { level: 9 }).length;
+  let total = 0;
+  const counted = [];
+  for (const path of asked) {
+    if (icons.has(path)) continue;
+    if (!existsSync(join(options.site, path))) fail(`the page asked for ${path}, which the site does not have`);
+    counted.push(`${path} ${gz(path)}`);
+    total += gz(path);
+  }
+  const later = readdirSync(options.site).map((f) => '/' + f).filter((p) => !asked.includes(p));
+  console.log(`first visit: ${counted.join(', ')}; ${total} bytes gzip in all`);
+  console.log(`outside the budget: install icons ${[...icons].join(' ') || 'none'}; not loaded before the first picture: ${later.join(' ')}`);
+  if (!asked.includes('/boltramixen.wasm')) fail(`the first visit did not load boltramixen.wasm: ${asked.join(' ')}`);
+  if (total > FIRST_VISIT_BYTES) fail(`the first visit loads ${total} bytes gzip, more than ${FIRST_VISIT_BYTES}`);
+  console.log(`ok: the first visit loads ${total} bytes gzip, within ${FIRST_VISIT_BYTES}`);
 };
 
 // ---- running one case ----

@@ -25,7 +25,8 @@ export function quietImports(module) {
 
 export class Program {
   // view shows the frames, sound plays the tones, speech says what the screen says;
-  // ended({ status, message }) is told the end. session ({ name, text }): a session to watch.
+  // ended({ status, message }) is told the end. session ({ name, text, module }): a session to
+  // watch, and the program that watches it (boltramixen-watch.wasm) in place of module.
   constructor(module, { view, sound, speech, tracing, ended, session }) {
     this.view = view;
     this.session = session;
@@ -116,7 +117,8 @@ export class Program {
       this.output += text;
       (fd === 2 ? console.error : console.info)(text.replace(/\n$/, ''));
     });
-    const instance = new WebAssembly.Instance(module, { host, wasi_snapshot_preview1: wasi });
+    const instance = new WebAssembly.Instance(session ? session.module : module,
+                                              { host, wasi_snapshot_preview1: wasi });
     this.exports = instance.exports;
     this.suspender.attach(this.exports);
     this.ended = ended;

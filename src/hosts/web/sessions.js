@@ -1,10 +1,35 @@
 // SPDX-License-Identifier: MIT
 // A session to watch, loaded when one is asked for: a file the player chose or dropped, or
-// the address of ?session=, on this page's own site only. The program reads it and plays it.
+// the address of ?session=, on this page's own site only. The program reads it and plays it:
+// boltramixen-watch.wasm, the program with the session reader, fetched here once.
 
-// source: a File, or an address relative to the page. Resolves to { name, text }; an address
-// elsewhere, or one that cannot be fetched, is refused with why.
+let watcher;
+function watchModule() {
+  watcher ||= (async () => {
+    const response = await fetch('boltramixen-watch.wasm');
+    if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+    try {
+      return await WebAssembly.compileStreaming(response.clone());
+    } catch (e) {  // a server that does not call it application/wasm: fetched once all the same
+      return WebAssembly.compile(await response.arrayBuffer());
+    }
+  })().catch((e) => {
+    throw new Error(`The program that watches sessions (boltramixen-watch.wasm) cannot be ` +
+                    `loaded: ${e.message}.`);
+  });
+  watcher.catch(() => { watcher = null; });  // tried again at the next session
+  return watcher;
+}
+
+// source: a File, or an address relative to the page. Resolves to { name, text, module }, the
+// module being the program that watches it; an address elsewhere, or one that cannot be
+// fetched, is refused with why.
 export async function load(source) {
+  const session = await read(source);
+  return { ...session, module: await watchModule() };
+}
+
+async function read(source) {
   if (typeof source !== 'string') return { name: source.name, text: await source.text() };
   // A session types keys into the game: only one from the page's own origin is fetched, so
   // that no other site chooses what a visitor's page plays (a redirect elsewhere is refused too).

@@ -15,7 +15,20 @@ boltramixen_layer(web_host src/hosts/web ${boltramixen_web_sources})
 target_link_libraries(web_host PUBLIC host_shared)
 
 add_executable(boltramixen-unsuspended src/app/main_web.cpp)
-target_link_libraries(boltramixen-unsuspended PRIVATE game web_host version)
+# The layers are object libraries here (CMakeLists.txt), whose objects reach only a program that
+# names them: every one is named.
+target_link_libraries(boltramixen-unsuspended PRIVATE game platform host_shared web_host version)
+
+# Link-time optimisation of the whole program, smallest code. With the whole program's class
+# hierarchy known (hidden visibility, whole-program vtables), each call through platform::backend
+# becomes a direct call to the one browser host, so the calls that suspend are direct calls that
+# Asyncify follows (asyncify-ignore-indirect below); the indirect calls left (stdio's writers,
+# std::function callbacks, the session recorder) never reach a suspending import.
+set(whole_program -Oz -flto -fwhole-program-vtables -fvisibility=hidden)
+foreach(target platform game host_shared web_host boltramixen-unsuspended)
+  target_compile_options(${target} PRIVATE ${whole_program})
+endforeach()
+target_link_options(boltramixen-unsuspended PRIVATE ${whole_program})
 
 # The imports that suspend the program: every one must be here, or the page stops at its
 # first wait.
@@ -25,7 +38,8 @@ add_custom_command(
   OUTPUT ${site}/boltramixen.wasm
   COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
   COMMAND ${WASM_OPT} $<TARGET_FILE:boltramixen-unsuspended> --asyncify
-          --pass-arg=asyncify-imports@${suspending_imports} -Oz --strip-debug
+          --pass-arg=asyncify-imports@${suspending_imports} --pass-arg=asyncify-ignore-indirect
+          -Oz --strip-debug --strip-producers
           -o ${site}/boltramixen.wasm
   DEPENDS boltramixen-unsuspended
   COMMENT "Asyncify: boltramixen.wasm"
@@ -92,3 +106,22 @@ add_custom_command(
 
 add_custom_target(site ALL DEPENDS ${site}/boltramixen.wasm ${site_files} ${site}/favicon.png
                                    ${site}/sw.js)
+
+# boltramixen-watch.wasm: the same program with the session reader and its playback, which the
+# page fetches only to watch a session (sessions.js), so that a first visit loads neither.
+add_executable(boltramixen-watch-unsuspended src/app/main_web.cpp)
+target_compile_definitions(boltramixen-watch-unsuspended PRIVATE BOLTRAMIXEN_WATCH)
+target_link_libraries(boltramixen-watch-unsuspended PRIVATE game platform host_shared web_host
+                                                            version)
+target_compile_options(boltramixen-watch-unsuspended PRIVATE ${whole_program})
+target_link_options(boltramixen-watch-unsuspended PRIVATE ${whole_program})
+add_custom_command(
+  OUTPUT ${site}/boltramixen-watch.wasm
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
+  COMMAND ${WASM_OPT} $<TARGET_FILE:boltramixen-watch-unsuspended> --asyncify
+          --pass-arg=asyncify-imports@${suspending_imports} --pass-arg=asyncify-ignore-indirect
+          -Oz --strip-debug --strip-producers -o ${site}/boltramixen-watch.wasm
+  DEPENDS boltramixen-watch-unsuspended
+  COMMENT "Asyncify: boltramixen-watch.wasm"
+  VERBATIM)
+add_custom_target(site_watch ALL DEPENDS ${site}/boltramixen-watch.wasm)
