@@ -147,7 +147,12 @@ export class Browser {
   async until(expression, what, seconds = 30) {
     const give_up = Date.now() + seconds * 1000;
     for (;;) {
-      if (await this.evaluate(expression)) return;
+      try {
+        if (await this.evaluate(expression)) return;
+      } catch (e) {
+        // A navigation under way replaces the page the expression ran in: ask the next one.
+        if (!/Execution context was destroyed|Cannot find context/.test(e.message)) throw e;
+      }
       if (Date.now() > give_up) throw new Error(`timed out waiting for ${what}`);
       await new Promise((r) => setTimeout(r, 20));
     }

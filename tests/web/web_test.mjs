@@ -606,7 +606,8 @@ cases.loading = async (browser) => {
     const site = await serve(options.site, { answer: (path) => (path === '/boltramixen.wasm' ? f.answer : null) });
     try {
       await browser.send('Page.navigate', { url: site.url + '?test=1' });
-      await browser.until("!document.getElementById('failed').hidden", `${f.what}: the message`, 10);
+      // Right after the navigation the new document may not be there yet: no element is no message.
+      await browser.until("document.getElementById('failed')?.hidden === false", `${f.what}: the message`, 10);
       const r = await browser.evaluate("({ what: document.getElementById('failed-what').textContent, todo: document.getElementById('failed-todo').textContent, start: document.getElementById('start').hidden })");
       if (!r.what.includes(f.says) || !r.todo.includes(f.todo) || !r.start) fail(`${f.what}: the page says ${JSON.stringify(r)}`);
       console.log(`ok: ${f.what}: "${r.what}" "${r.todo}"`);
