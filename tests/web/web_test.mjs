@@ -1012,7 +1012,7 @@ cases.firstvisit = async (browser, site) => {
   await s.open(site.url + '?test=1&trace=1');
   await s.start();
   await browser.until('boltramixen.marks.firstPicture', 'the first picture');
-  const asked = [...new Set(site.requests.map((r) => r.path))].map((p) => (p === '/' ? '/index.html' : p));
+  const asked = [...new Set(site.requests.map((r) => (r.path === '/' ? '/index.html' : r.path)))];
   const icons = new Set();
   for (const name of readdirSync(options.site).filter((f) => /\.webmanifest$|^manifest\.json$/.test(f))) {
     for (const icon of JSON.parse(readFileSync(join(options.site, name), 'utf8')).icons || []) {
