@@ -14,33 +14,14 @@
 
 namespace {
 
-struct parsed {
-    int status;
-    platform::game_options options;
-    std::string out, err;
-};
-
-std::string drain(std::FILE* f) {
-    std::string text;
-    std::rewind(f);
-    for (int c; (c = std::fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
-    std::fclose(f);
-    return text;
-}
+using parsed = parsed_line<platform::game_options>;
 
 parsed parse(std::vector<std::string> args) {
-    args.insert(args.begin(), "boltramixen");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    parsed p;
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    p.status =
-        platform::parse_options(static_cast<int>(args.size()), argv.data(), p.options, out, err);
-    p.out = drain(out);
-    p.err = drain(err);
-    return p;
+    return parse_line<platform::game_options>(
+        "boltramixen", std::move(args),
+        [](int argc, char** argv, platform::game_options& options, std::FILE* out, std::FILE* err) {
+            return platform::parse_options(argc, argv, options, out, err);
+        });
 }
 
 const std::string hint = "Try 'boltramixen --help' for more information.\n";

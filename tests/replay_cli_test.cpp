@@ -18,33 +18,15 @@
 
 namespace {
 
-struct parsed {
-    int status;
-    platform::replay_options options;
-    std::string out, err;
-};
-
-std::string drain(std::FILE* f) {
-    std::string text;
-    std::rewind(f);
-    for (int c; (c = std::fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
-    std::fclose(f);
-    return text;
-}
+using parsed = parsed_line<platform::replay_options>;
 
 parsed parse(std::vector<std::string> args) {
-    args.insert(args.begin(), "boltramixen-replay");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    parsed p;
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    p.status = platform::parse_replay_options(static_cast<int>(args.size()), argv.data(), p.options,
-                                              out, err);
-    p.out = drain(out);
-    p.err = drain(err);
-    return p;
+    return parse_line<platform::replay_options>(
+        "boltramixen-replay", std::move(args),
+        [](int argc, char** argv, platform::replay_options& options, std::FILE* out,
+           std::FILE* err) {
+            return platform::parse_replay_options(argc, argv, options, out, err);
+        });
 }
 
 TEST(replay_options, the_command_line_fills_the_options_the_run_takes) {

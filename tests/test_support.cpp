@@ -199,3 +199,11 @@ std::vector<std::string> words(const std::string& field) {
     for (std::string w; in >> w;) out.push_back(w);
     return out;
 }
+
+std::string drain(std::FILE* file) {
+    std::string text;
+    std::rewind(file);
+    for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
+    std::fclose(file);
+    return text;
+}

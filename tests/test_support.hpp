@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,3 +68,31 @@ std::string scratch_dir();
 std::vector<std::vector<std::string>> read_cases(const std::string& name);
 // The words of a field.
 std::vector<std::string> words(const std::string& field);
+
+// A command line as a program's parse function (parse_options and the like) takes it, after
+// the program's name, with what it wrote to its standard output and error.
+template <typename Options>
+struct parsed_line {
+    int status;
+    Options options;
+    std::string out, err;
+};
+
+// The whole of a temporary file written so far; the file is closed.
+std::string drain(std::FILE* file);
+
+// parse(argc, argv, options, out, err) on program and args.
+template <typename Options, typename Parse>
+parsed_line<Options> parse_line(const char* program, std::vector<std::string> args, Parse parse) {
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    parsed_line<Options> p{};
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    p.status = parse(static_cast<int>(args.size()), argv.data(), p.options, out, err);
+    p.out = drain(out);
+    p.err = drain(err);
+    return p;
+}
