@@ -211,15 +211,20 @@ bool sdl_video::maximised() const {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
 }
 
+// Takes the window's size, in scaled units, as the one out of full screen and maximised; one
+// the player made other than the size it was shrunk to is theirs from then on.
+void sdl_video::take_windowed_size() {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    width = to_units(width);
+    height = to_units(height);
+    if (width != windowed_width_ || height != windowed_height_) shrunk_ = false;
+    windowed_width_ = width;
+    windowed_height_ = height;
+}
+
 void sdl_video::remembered_size(int& width, int& height) {
-    if (window_ && !full_screen() && !maximised()) {
-        SDL_GetWindowSize(window_, &width, &height);
-        width = to_units(width);
-        height = to_units(height);
-        if (width != windowed_width_ || height != windowed_height_) shrunk_ = false;
-        windowed_width_ = width;
-        windowed_height_ = height;
-    }
+    if (window_ && !full_screen() && !maximised()) take_windowed_size();
     width = shrunk_ ? asked_.width : windowed_width_;
     height = shrunk_ ? asked_.height : windowed_height_;
 }
@@ -270,15 +275,7 @@ bool sdl_video::toggle_full_screen() {
     if (!window_) return false;
     bool full = full_screen();
     // A maximised window keeps the size it goes back to when it is no longer maximised.
-    if (!full && !maximised()) {
-        int width = 0, height = 0;
-        SDL_GetWindowSize(window_, &width, &height);
-        width = to_units(width);
-        height = to_units(height);
-        if (width != windowed_width_ || height != windowed_height_) shrunk_ = false;
-        windowed_width_ = width;
-        windowed_height_ = height;
-    }
+    if (!full && !maximised()) take_windowed_size();
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (full && !maximised())
         SDL_SetWindowSize(window_, to_pixels(windowed_width_), to_pixels(windowed_height_));

@@ -69,6 +69,7 @@ class sdl_video {
 
   private:
     void keep_frame_on_screen(const SDL_Rect& usable);
+    void take_windowed_size();
     void redraw();
     // Scaled units to the window's pixels and back, at the display's DPI (96 is 1:1).
     int to_pixels(int units) const { return (units * dpi_ + 48) / 96; }
