@@ -16,15 +16,6 @@ export SDL_AUDIODRIVER=dummy
 replay_frame menu ""
 replay_trace replay3 3
 
-# has_line FILE LINE WHAT: FILE holds LINE within 10 s.
-has_line() {
-    local deadline=$(($(now_ms) + 10000))
-    until grep -qxF -- "$2" "$1" 2>/dev/null; do
-        [ "$(now_ms)" -gt "$deadline" ] && fail "$3: no '$2' in $(basename "$1"): $(cat "$1")"
-        sleep 0.05
-    done
-}
-
 # size_is WxH WHAT: the window's size, as the X server has it.
 size_is() {
     local size deadline=$(($(now_ms) + 10000))

@@ -109,6 +109,15 @@ wait_line() {
     done
 }
 
+# has_line FILE LINE WHAT: FILE holds LINE within 10 s.
+has_line() {
+    local deadline=$(($(now_ms) + 10000))
+    until grep -qxF -- "$2" "$1" 2>/dev/null; do
+        [ "$(now_ms)" -gt "$deadline" ] && fail "$3: no '$2' in $(basename "$1"): $(cat "$1")"
+        sleep 0.05
+    done
+}
+
 # wait_count FILE TEXT N SECONDS: waits until N lines of FILE hold TEXT.
 wait_count() {
     local deadline=$(($(now_ms) + $4 * 1000))

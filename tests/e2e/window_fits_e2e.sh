@@ -14,15 +14,6 @@ export SDL_AUDIODRIVER=dummy
 "$REPLAY" --frame "$WORK/menu.png" "" >/dev/null 2>&1
 [ -s "$WORK/menu.png" ] || fail "the replay wrote no frame"
 
-# has_line FILE LINE WHAT: FILE holds LINE within 10 s.
-has_line() {
-    local deadline=$(($(now_ms) + 10000))
-    until grep -qxF -- "$2" "$1" 2>/dev/null; do
-        [ "$(now_ms)" -gt "$deadline" ] && fail "$3: no '$2' in $(basename "$1"): $(cat "$1")"
-        sleep 0.05
-    done
-}
-
 # geometry_is WxH+X+Y WHAT: the window's size and place on the screen, as the X server has them.
 geometry_is() {
     local now deadline=$(($(now_ms) + 10000))
