@@ -42,7 +42,8 @@ set(boltramixen_sdl_sources
   src/hosts/sdl/sdl_events.cpp
   src/hosts/sdl/sdl_sound.cpp
   src/hosts/sdl/sdl_video.cpp
-  src/hosts/sdl/timing_log.cpp)
+  src/hosts/sdl/timing_log.cpp
+  src/hosts/sdl/x11_errors.cpp)
 set(boltramixen_web_sources
   src/hosts/web/web_host.cpp
   src/hosts/web/web_runtime.cpp)

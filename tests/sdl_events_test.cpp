@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "x11_errors.hpp"
+
 namespace {
 
 using platform::sdl_event_meaning;
@@ -165,6 +167,26 @@ TEST(sdl_events, window_events_say_what_the_host_must_do) {
         EXPECT_EQ(events.handle(c.event, keys), c.meaning) << c.label;
         EXPECT_TRUE(keys.empty()) << c.label;
     }
+}
+
+// Of X11's errors only BadWindow (3) for a SendEvent request (25), SDL's wake-up sent to a
+// window just destroyed, is forgiven; any other goes to the handler before (and ends the
+// program as Xlib does).
+TEST(x11_errors, only_a_wakeup_to_a_window_gone_is_forgiven) {
+    const struct {
+        int error_code, request_code;
+        bool forgiven;
+    } cases[] = {
+        {3, 25, true},    // BadWindow, SendEvent
+        {3, 8, false},    // BadWindow, MapWindow
+        {3, 20, false},   // BadWindow, GetProperty
+        {8, 25, false},   // BadMatch, SendEvent
+        {9, 25, false},   // BadDrawable, SendEvent
+        {11, 25, false},  // BadAlloc, SendEvent
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::late_wakeup(c.error_code, c.request_code), c.forgiven)
+            << c.error_code << " for request " << c.request_code;
 }
 
 }  // namespace

@@ -150,8 +150,10 @@ export class Browser {
       try {
         if (await this.evaluate(expression)) return;
       } catch (e) {
-        // A navigation under way replaces the page the expression ran in: ask the next one.
-        if (!/Execution context was destroyed|Cannot find context/.test(e.message)) throw e;
+        // A navigation under way replaces the page the expression ran in, or the new page has
+        // not made its elements yet: ask again, and say the last error if the time runs out.
+        const passing = /Execution context was destroyed|Cannot find context|Cannot read properties of null/;
+        if (!passing.test(e.message) || Date.now() > give_up) throw e;
       }
       if (Date.now() > give_up) throw new Error(`timed out waiting for ${what}`);
       await new Promise((r) => setTimeout(r, 20));

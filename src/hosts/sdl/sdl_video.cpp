@@ -11,6 +11,7 @@
 
 #include "fonts.hpp"
 #include "icon.hpp"
+#include "x11_errors.hpp"
 
 #ifdef __linux__
 #include <dlfcn.h>
@@ -120,6 +121,9 @@ bool sdl_video::open(const window_settings& settings) {
         no_window(no_display_named ? "no display (DISPLAY is not set)" : SDL_GetError());
         return false;
     }
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        driver && std::string_view(driver) == "x11")
+        forgive_late_wakeups();
     if (shows_nothing(SDL_GetCurrentVideoDriver())) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         no_display_ = true;
