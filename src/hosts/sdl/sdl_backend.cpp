@@ -145,12 +145,14 @@ class sdl_backend : public backend {
             if (!closed_by_player_ && video_.is_open()) {
                 sound_.set(0);
                 sound_.close();
-                hold_session_end(picture);
+                hold(picture, "session ended, press a key to close");
             }
         } else if (options_.hold_message && (status == 106 || status == 255) && video_.is_open()) {
             sound_.set(0);
             sound_.close();
-            hold_end(status);
+            // The end as the PC's screen showed it once the program had ended.
+            hold(end_screen(status), status == 106 ? "runtime error 106 - press a key to close"
+                                                   : "Ctrl-Break - press a key to close");
         }
         shut_down();
     }
@@ -223,17 +225,14 @@ class sdl_backend : public backend {
         return false;
     }
 
-    // The session's end: the last picture stays, the title (and in full screen a line below
-    // the picture) saying so, until a key or the window's close. Alt+Enter and the screenshot still
-    // work.
-    void hold_session_end(const surface& picture) {
-        static constexpr const char* message = "session ended, press a key to close";
-        video_.set_title(std::string("BOLTRAMIXEN: ") + message);
-        // Full screen hides the title bar: the message is then below the picture as well.
+    // The end held in view: the picture stays, the window's title (and in full screen a line below
+    // the picture) saying message, until a key or the window's close. Alt+Enter and the
+    // screenshot keys still work; a modifier alone (the Alt of Alt+Enter, say) is no key yet.
+    void hold(const surface& picture, const std::string& message) {
+        video_.set_title("BOLTRAMIXEN: " + message);
         video_.set_hint(message);
         shown_ = &picture;
-        auto show = [&] { video_.show(picture); };
-        show();
+        video_.show(picture);
         SDL_Event event;
         while (SDL_WaitEvent(&event)) {
             if (event.type == SDL_WINDOWEVENT &&
@@ -242,14 +241,13 @@ class sdl_backend : public backend {
             const sdl_event_meaning meaning = events_.handle(event, ignored_keys_);
             ignored_keys_.clear();
             if (meaning == sdl_event_meaning::window_closed) break;
-            // A modifier alone (the Alt of Alt+Enter, say) is no key yet.
             if (meaning == sdl_event_meaning::key_down && !event.key.repeat &&
                 !is_modifier(event.key.keysym.scancode))
                 break;
             if (meaning == sdl_event_meaning::full_screen) {
                 video_.toggle_full_screen();
                 remember();
-                show();
+                video_.show(picture);
             } else if (meaning == sdl_event_meaning::screenshot) {
                 screenshot();
             } else if (meaning == sdl_event_meaning::picture_lost) {
@@ -258,31 +256,8 @@ class sdl_backend : public backend {
             }
         }
         if (resize_settles_ns_ != 0) remember();
-        video_.close();  // before the copy it shows goes
-    }
-
-    // The end as the PC's screen showed it once the program had ended, until a key is pressed
-    // or the window is closed; the window's title says so, and in full screen a line below the
-    // picture.
-    void hold_end(int status) {
-        const surface screen = end_screen(status);
-        const std::string hint = status == 106 ? "runtime error 106 - press a key to close"
-                                               : "Ctrl-Break - press a key to close";
-        video_.set_title("BOLTRAMIXEN: " + hint);
-        // Full screen hides the title bar: the hint is then below the picture as well.
-        video_.set_hint(hint);
-        video_.show(screen);
-        SDL_Event event;
-        while (SDL_WaitEvent(&event)) {
-            if (event.type == SDL_QUIT) break;
-            if (event.type == SDL_KEYDOWN && !event.key.repeat) break;
-            if (event.type == SDL_WINDOWEVENT) {
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) break;
-                video_.picture_lost();
-                video_.redraw_if_due();
-            }
-        }
-        video_.close();  // before the copy it shows goes
+        video_.close();  // before the picture it shows goes
+        shown_ = nullptr;
     }
 
     int settle_left_ms() const {
