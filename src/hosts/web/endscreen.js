@@ -5,10 +5,14 @@
 
 const $ = (id) => document.getElementById(id);
 
-// The words for an end: its status (null: the page's own failure) and what the program wrote
-// last (the runtime error's line).
-export function endWords({ status, message }) {
+// The words for an end: its status (null: the page's own failure), what the program wrote
+// last (the runtime error's line), and whether it was a session watched.
+export function endWords({ status, message }, watched = false) {
   const written = message.replace(/\s+$/, '');
+  if (watched) {
+    return { title: 'The session ended', line: written,
+             detail: `The program ended with status ${status}. Press a key to close.` };
+  }
   if (status === 0) {
     return { title: 'Game over', line: '', detail: 'You left the game. Play again?' };
   }
@@ -27,12 +31,16 @@ export function endWords({ status, message }) {
   return { title: 'The game ended', line: written, detail: '' };
 }
 
-export function showEnd(ending) {
-  const words = endWords(ending);
+// Shows the end; a watched session's closes with Close, a game played offers Play again and,
+// with saveable, Save session.
+export function showEnd(ending, { watched = false, saveable = false } = {}) {
+  const words = endWords(ending, watched);
   $('end-title').textContent = words.title;
   $('end-line').textContent = words.line;
   $('end-detail').textContent = words.detail;
   $('end-status').textContent = ending.status === null ? '' : `Exit status ${ending.status}`;
+  $('again').textContent = watched ? 'Close' : 'Play again';
+  $('save-end').hidden = watched || !saveable;
   $('end').hidden = false;
   $('again').focus();
 }

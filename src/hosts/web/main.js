@@ -110,13 +110,7 @@ function showEnd(ending) {
   page.screen = 'ended';
   page.ended = ending.status;
   window.removeEventListener('beforeunload', askFirst);
-  showEndScreen(ending);
-  if (page.watch) {
-    $('end-title').textContent = 'The session ended';
-    $('end-detail').textContent = `The program ended with status ${ending.status}. Press a key to close.`;
-  }
-  $('again').textContent = page.watch ? 'Close' : 'Play again';
-  $('save-end').hidden = !page.recorded || !!page.watch;
+  showEndScreen(ending, { watched: !!page.watch, saveable: !!page.recorded });
 }
 
 function playAgain() {
