@@ -55,4 +55,11 @@ inline void print_option_lines(std::FILE* out, std::span<const option_spec> tabl
     for (const option_spec& spec : table) std::fputs(option_line(spec, width).c_str(), out);
 }
 
+// A command line refused: the problem in one line, then the hint to --help, as GNU programs
+// write them.
+inline void print_refusal(std::FILE* err, const char* program, const std::string& problem) {
+    std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", program, problem.c_str(),
+                 program);
+}
+
 }  // namespace platform

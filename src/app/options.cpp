@@ -85,8 +85,7 @@ std::string help_text(help_system system, help_layout layout) {
 namespace {
 
 int refuse(std::FILE* err, const std::string& problem) {
-    std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", program, problem.c_str(),
-                 program);
+    print_refusal(err, program, problem);
     return command_line_status;
 }
 

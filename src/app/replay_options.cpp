@@ -68,8 +68,7 @@ void print_help(std::FILE* out) {
 }
 
 int refuse(std::FILE* err, const std::string& problem) {
-    std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", program, problem.c_str(),
-                 program);
+    print_refusal(err, program, problem);
     return replay_refused_status;
 }
 
