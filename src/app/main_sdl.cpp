@@ -115,6 +115,11 @@ int main(int argc, char** argv) {
     host_options.volume = game_options.volume.value_or(remembered.volume);
     host_options.mute = game_options.mute || remembered.mute;
     host_options.hold_message = game_options.hold_message;
+    host_options.captions = game_options.captions || remembered.captions;
+    host_options.remember_captions = [](bool captions) {
+        remembered.captions = captions;
+        settings.save(remembered);
+    };
     if (playback) host_options.playback = &*playback;
     // A box at the end holds only what went wrong, not a screenshot's name.
     host_options.tell_screenshots = !box;

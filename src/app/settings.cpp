@@ -87,6 +87,11 @@ constexpr setting table[] = {
     {"mute", "# No sound at all, no sound device opened: yes or no.", "use yes or no",
      [](std::string_view t, settings_values& v) { return keep(parse_yes_no(t), v.mute); },
      [](const settings_values& v) { return yes_no(v.mute); }},
+    {"captions",
+     "# English captions of the screens' texts beside the picture: yes or no (Alt+C toggles).",
+     "use yes or no",
+     [](std::string_view t, settings_values& v) { return keep(parse_yes_no(t), v.captions); },
+     [](const settings_values& v) { return yes_no(v.captions); }},
 };
 
 const setting* find_setting(std::string_view key) {
@@ -107,8 +112,8 @@ std::optional<std::string_view> key_of(std::string_view line) {
 std::vector<std::string> default_lines(const settings_values& v) {
     std::vector<std::string> lines = {
         "# BOLTRAMIXEN settings: one \"key = value\" per line; lines starting with # are comments.",
-        "# The game writes the choices made while playing (Alt+Enter, the window's size) back",
-        "# here and keeps every other line. Command-line options apply to one run only.",
+        "# The game writes the choices made while playing (Alt+Enter, Alt+C, the window's size)",
+        "# back here and keeps every other line. Command-line options apply to one run only.",
         "",
     };
     for (const setting& s : table) {

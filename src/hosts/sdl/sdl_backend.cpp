@@ -12,7 +12,9 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
+#include "captions.hpp"
 #include "clock.hpp"
 #include "delay_timeline.hpp"
 #include "png_file.hpp"
@@ -46,7 +48,36 @@ class sdl_backend : public backend {
         return static_cast<uint32_t>((monotonic_ns() - start_ns_) / 1'000'000);
     }
 
-    bool open_display() override { return video_.open(options_.window); }
+    bool open_display() override {
+        video_.show_captions(options_.captions);
+        return video_.open(options_.window);
+    }
+
+    // What the screen says, for the captions: the lines of the screen in the order they came,
+    // each typed line and the console's line after the lines before them.
+    void screen_cleared() override {
+        screen_.clear();
+        said_.clear();
+        line_at_.clear();
+        show_said();
+    }
+    void text_drawn(int16_t x, int16_t y, std::string_view text) override {
+        const size_t line = screen_.add(x, y, text);
+        if (line >= line_at_.size()) {
+            line_at_.push_back(said_.size());
+            said_.emplace_back();
+        }
+        said_[line_at_[line]] = screen_.line(line);
+        show_said();
+    }
+    void line_typed(std::string_view line) override {
+        said_.emplace_back(line);
+        show_said();
+    }
+    void console_line(std::string_view line) override {
+        said_.emplace_back(line);
+        show_said();
+    }
 
     void present(const surface& picture) override {
         present_began_ns_ = monotonic_ns();
@@ -250,6 +281,9 @@ class sdl_backend : public backend {
                 video_.show(picture);
             } else if (meaning == sdl_event_meaning::screenshot) {
                 screenshot();
+            } else if (meaning == sdl_event_meaning::captions) {
+                toggle_captions();
+                video_.redraw_if_due();
             } else if (meaning == sdl_event_meaning::picture_lost) {
                 video_.picture_lost();
                 video_.redraw_if_due();
@@ -282,10 +316,26 @@ class sdl_backend : public backend {
             if (options_.tell_screenshots)
                 std::fprintf(stderr, "boltramixen: screenshot saved to %s\n", path.c_str());
             trace_host_event("screenshot " + path);
+            video_.show_note("screenshot saved to " + path);
         } else {
+            const std::string why = std::strerror(errno);
             std::fprintf(stderr, "boltramixen: cannot write the screenshot %s: %s\n", path.c_str(),
-                         std::strerror(errno));
+                         why.c_str());
+            video_.show_note("screenshot not saved: " + why);
         }
+    }
+
+    void show_said() {
+        std::vector<std::string> english;
+        for (const std::string& text : said_) {
+            if (!text.empty()) english.push_back(caption_cp437(text));
+        }
+        video_.set_captions(std::move(english));
+    }
+
+    void toggle_captions() {
+        video_.show_captions(!video_.captions_shown());
+        if (options_.remember_captions) options_.remember_captions(video_.captions_shown());
     }
 
     void shut_down() {
@@ -331,6 +381,9 @@ class sdl_backend : public backend {
             case sdl_event_meaning::screenshot:
                 screenshot();
                 break;
+            case sdl_event_meaning::captions:
+                toggle_captions();
+                break;
             case sdl_event_meaning::picture_lost:
                 video_.picture_lost();
                 break;
@@ -356,6 +409,9 @@ class sdl_backend : public backend {
     delay_timeline timeline_{delay_timeline::desktop_make_up_ns};
     int64_t present_began_ns_ = 0;
     key_queue ignored_keys_;         // the player's keys while a session plays
+    screen_text screen_;             // the texts on screen, as lines
+    std::vector<std::string> said_;  // its lines, typed lines and the console's, in order
+    std::vector<size_t> line_at_;    // where each of screen_'s lines stands in said_
     bool closed_by_player_ = false;  // the window was closed while a session played
 };
 

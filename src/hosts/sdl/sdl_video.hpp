@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ class sdl_video {
     // The window lost its contents or changed size: it is redrawn at the next redraw_if_due.
     void picture_lost() { redraw_due_ = true; }
     void redraw_if_due() {
+        end_note_if_due();
         if (redraw_due_) redraw();
     }
     // Alt+Enter: desktop-sized full screen and back to the window's size before. Returns
@@ -63,9 +65,21 @@ class sdl_video {
     void remembered_size(int& width, int& height);
     // The window's title (the end message's hint).
     void set_title(const std::string& title);
+    // A short note (a screenshot saved, or why not) for two seconds: in the title, after its
+    // name, and in full screen on the hint's line below the picture.
+    void show_note(const std::string& note);
+    static constexpr Uint32 note_ms = 2000;
     // A line the host shows below the picture in full screen, where the title bar is hidden;
     // empty for none. The picture moves up, or shrinks, where the black below it is too low.
     void set_hint(const std::string& hint);
+    // The English captions' strip: whether it is shown, and its lines (code page 437, the
+    // latest last; the strip shows those that fit).
+    void show_captions(bool on);
+    bool captions_shown() const { return captions_on_; }
+    void set_captions(std::vector<std::string> lines);
+    // The strip's size in console cells.
+    static constexpr int caption_columns = 46;
+    static constexpr int caption_rows = 4;
 
   private:
     void keep_frame_on_screen(const SDL_Rect& usable);
@@ -76,7 +90,10 @@ class sdl_video {
     int to_units(int pixels) const { return (pixels * 96 + dpi_ / 2) / dpi_; }
     void draw_whole_multiple(SDL_Surface* target, const placement& at);
     void draw_sharp(SDL_Surface* target, const placement& at);
-    void draw_hint(SDL_Surface* target, int top, int scale);
+    void draw_text(SDL_Surface* target, const std::string& text, int left, int top, int scale);
+    void end_note_if_due();
+    static Uint32 note_time_up(Uint32 interval, void* video);
+    void show_title();
 
     SDL_Window* window_ = nullptr;
     bool no_display_ = false;
@@ -91,6 +108,13 @@ class sdl_video {
     scale_mode scale_ = scale_mode::fit;
     bool redraw_due_ = false;
     std::string hint_;
+    std::string title_ = "BOLTRAMIXEN";
+    std::string note_;                    // shown until the timer's two seconds are up
+    std::atomic<bool> note_over_{false};  // set by the note's timer, on SDL's timer thread
+    SDL_TimerID note_timer_ = 0;
+    Uint32 window_id_ = 0;
+    bool captions_on_ = false;
+    std::vector<std::string> captions_;
     int windowed_width_ = screen_width;  // in scaled units
     int windowed_height_ = screen_height;
     window_size asked_{screen_width, screen_height};  // the size the settings asked for

@@ -157,6 +157,17 @@ std::string caption(std::string_view cp437) {
     return caption_of(cp437).value_or(std::string());
 }
 
+std::string caption_cp437(std::string_view cp437) {
+    const std::optional<std::string> english = caption_of(cp437);
+    if (!english) return std::string(cp437);
+    std::string text = *english;
+    for (const std::string_view dash : {"\u2013", "\u2014", "\u2212"}) {
+        for (size_t at; (at = text.find(dash)) != std::string::npos;)
+            text.replace(at, dash.size(), "-");
+    }
+    return utf8_to_cp437(text);
+}
+
 bool has_caption(std::string_view cp437) {
     return caption_of(cp437).has_value();
 }

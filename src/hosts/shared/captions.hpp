@@ -26,6 +26,9 @@ std::span<const glossary_row> glossary();
 // has one, the two captions with a blank between (a line of several texts). Empty when no
 // split fits.
 std::string caption(std::string_view cp437);
+// The caption again in code page 437, for a host that draws it in the console font: a dash
+// the code page lacks as '-'; a text without a caption as it is.
+std::string caption_cp437(std::string_view cp437);
 // Whether caption has an answer for the text.
 bool has_caption(std::string_view cp437);
 
