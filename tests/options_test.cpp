@@ -211,7 +211,7 @@ std::string file_text(const std::string& path) {
 // described in the other two.
 TEST(options, the_manual_page_and_the_readme_describe_every_option_of_help) {
     auto help = parse({"--help"});
-    const std::string man = file_text(std::string(SOURCE_DIR) + "/man/boltramixen.6");
+    const std::string man = file_text(std::string(SOURCE_DIR) + "/man/boltramixen.6.in");
     const std::string readme = file_text(std::string(SOURCE_DIR) + "/README.md");
     ASSERT_FALSE(man.empty());
     ASSERT_FALSE(readme.empty());

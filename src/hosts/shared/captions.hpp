@@ -36,6 +36,10 @@ bool has_caption(std::string_view cp437);
 // each, UTF-8, "{N}" as *N*.
 std::string glossary_markdown();
 
+// The glossary as manual page paragraphs (roff, UTF-8): each text in quotes with its screen,
+// then its English and note; "{N}" as an italic N.
+std::string glossary_roff();
+
 // The texts of the screen now showing, gathered into lines: the texts drawn with one y make
 // one line, left to right, a blank between two; a text drawn where one was (same x and y)
 // takes its place. Lines keep the order in which their first text came.
