@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "error_text.hpp"
 #include "file_names.hpp"
 #include "options.hpp"
 #include "runtime.hpp"
@@ -138,10 +139,10 @@ int main(int argc, char** argv) {
         options.trace = platform::open_file(trace_path, "wb");
         if (!options.trace)
             std::fprintf(stderr, "boltramixen: cannot write the trace to %s: %s\n",
-                         trace_path.c_str(), std::strerror(errno));
+                         trace_path.c_str(), platform::error_text(errno).c_str());
         options.trace_failed = [](int error) {
             std::fprintf(stderr, "boltramixen: cannot write the trace to %s: %s\n",
-                         trace_path.c_str(), std::strerror(error));
+                         trace_path.c_str(), platform::error_text(error).c_str());
         };
     }
     options.at_end = [](int status) {

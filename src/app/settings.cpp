@@ -13,6 +13,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "error_text.hpp"
 #include "file_names.hpp"
 
 #ifdef _WIN32
@@ -229,9 +230,13 @@ settings_file::settings_file(std::string path, settings_values& values, std::FIL
     std::FILE* in = open_file(path_, "rb");
     if (!in && (errno == ENOENT || errno == ENOTDIR)) {  // no such file: a first run
         lines_ = default_lines(values);
+#ifdef _WIN32
+        // Windows' line ends, which every Notepad shows as lines.
+        for (std::string& line : lines_) line.push_back('\r');
+#endif
         std::string why;
         if (!make_folders(directory_of(link_target(path_)))) {
-            why = std::strerror(errno);
+            why = error_text(errno);
         } else if (write_lines(lines_, why)) {
             return;
         }
@@ -251,7 +256,7 @@ settings_file::settings_file(std::string path, settings_values& values, std::FIL
         std::fprintf(warnings_,
                      "boltramixen: cannot read the settings in %s: %s (this run leaves the file "
                      "as it is)\n",
-                     path_.c_str(), std::strerror(error));
+                     path_.c_str(), error_text(error).c_str());
     }
     final_line_end_ = text.empty() || text.back() == '\n';
     parse_settings(text, path_, values, warnings_, lines_);
@@ -299,7 +304,9 @@ bool settings_file::save(const settings_values& values) {
         auto line = std::find_if(lines.rbegin(), lines.rend(),
                                  [&](const std::string& l) { return key_of(l) == s.key; });
         if (line == lines.rend()) {
-            lines.push_back(fresh);
+            // A new line ends as the file's first line does (CR LF or LF).
+            const bool file_cr = !lines.empty() && lines.front().ends_with('\r');
+            lines.push_back(file_cr ? fresh + "\r" : fresh);
             continue;
         }
         const size_t hash = line->find('#');
@@ -348,7 +355,7 @@ bool settings_file::write_lines(const std::vector<std::string>& lines, std::stri
         target + ".new-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
     std::FILE* out = open_file(temporary, "wb");
     if (!out) {
-        why = std::strerror(errno);
+        why = error_text(errno);
         return false;
     }
 #ifndef _WIN32
@@ -356,13 +363,13 @@ bool settings_file::write_lines(const std::vector<std::string>& lines, std::stri
 #endif
     bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
               std::fflush(out) == 0 && sync_file(out);
-    if (!ok) why = std::strerror(errno ? errno : ENOSPC);
+    if (!ok) why = error_text(errno ? errno : ENOSPC);
     if (std::fclose(out) != 0 && ok) {
-        why = std::strerror(errno);
+        why = error_text(errno);
         ok = false;
     }
     if (ok && !replace_file(temporary, target)) {
-        why = std::strerror(errno);
+        why = error_text(errno);
         ok = false;
     }
     if (!ok) remove_file(temporary);

@@ -33,6 +33,7 @@ deb=$(make_deb "$build")
 installed_nothing deb
 [ -f "$deb" ] || fail "make deb made no package ($deb)"
 version=$(dpkg-deb -f "$deb" Version)
+package_version=$version
 arch=$(dpkg-deb -f "$deb" Architecture)
 
 # lintian on everything built: no error, no warning (pedantic and informational tags are
@@ -105,7 +106,8 @@ missing=$(ldd "$installed_game" | grep 'not found') && fail_later "unresolved li
 # The package's programs say its changelog's version, not the commit it was made from.
 for program in boltramixen boltramixen-replay; do
     said=$("$root/usr/games/$program" --version 2>&1)
-    [ "$said" = "$program $version" ] || fail_later "$program --version says '$said', want '$program $version'"
+    [ "$said" = "$program $package_version" ] ||
+        fail_later "$program --version says '$said', want '$program $package_version'"
 done
 
 # The unpacked game under an X server of its own, started as every end-to-end test starts it.

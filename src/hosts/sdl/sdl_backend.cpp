@@ -17,6 +17,7 @@
 #include "captions.hpp"
 #include "clock.hpp"
 #include "delay_timeline.hpp"
+#include "error_text.hpp"
 #include "png_file.hpp"
 #include "runtime.hpp"
 #include "screenshot.hpp"
@@ -318,7 +319,7 @@ class sdl_backend : public backend {
             trace_host_event("screenshot " + path);
             video_.show_note("screenshot saved to " + path);
         } else {
-            const std::string why = std::strerror(errno);
+            const std::string why = error_text(errno);
             std::fprintf(stderr, "boltramixen: cannot write the screenshot %s: %s\n", path.c_str(),
                          why.c_str());
             video_.show_note("screenshot not saved: " + why);
