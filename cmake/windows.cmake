@@ -86,10 +86,12 @@ install(FILES ${sdl2_dll} DESTINATION .)
 # Text files as Explorer opens them: named .txt, with Windows line ends.
 configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/README.txt.in
                ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
-configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt COPYONLY
-               NEWLINE_STYLE CRLF)
-configure_file(${CMAKE_SOURCE_DIR}/NOTICE.fonts ${CMAKE_BINARY_DIR}/NOTICE.fonts.txt COPYONLY
-               NEWLINE_STYLE CRLF)
+foreach(notice LICENSE NOTICE.fonts)
+  file(READ ${CMAKE_SOURCE_DIR}/${notice} text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/${notice}.txt CONTENT "${text}" @ONLY)
+endforeach()
 install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt
               ${CMAKE_BINARY_DIR}/NOTICE.fonts.txt DESTINATION .)
 

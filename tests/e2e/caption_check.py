@@ -2,12 +2,13 @@
 # SPDX-License-Identifier: MIT
 """Checks a window with its English captions' strip, standard library only.
 
-    caption_check.py SHOT.xwd FRAME.png FONTS_DATA.cpp LINE...
+    caption_check.py [--framed] SHOT.xwd FRAME.png FONTS_DATA.cpp LINE...
 
 The window must hold the frame unscaled (--scale integer at 1x), every pixel equal, somewhere
 in it; each LINE must be drawn below the picture in the console's 8x16 font (light grey on
 black, every cell as the font has it), read from the font data the program is built from;
-every other pixel is black or that grey. Exit 0 when all holds; 1 with what does not.
+every other pixel is black or that grey, but with --framed (Wine draws its own frame and title
+bar inside the window). Exit 0 when all holds; 1 with what does not.
 """
 import os
 import re
@@ -67,12 +68,16 @@ def find_line(marks, pixels, top_from):
 
 
 def main():
-    if len(sys.argv) < 5:
+    args = sys.argv[1:]
+    framed = args[:1] == ["--framed"]
+    if framed:
+        args = args[1:]
+    if len(args) < 4:
         print(__doc__)
         return 2
-    shot = Xwd(sys.argv[1])
-    frame_width, frame_height, frame = read_png(sys.argv[2])
-    font = font_8x16(sys.argv[3])
+    shot = Xwd(args[0])
+    frame_width, frame_height, frame = read_png(args[1])
+    font = font_8x16(args[2])
     rows = shot.decoded_rows()
     frame = [[tuple(p) for p in row] for row in frame]
     at = find_frame(rows, frame, frame_width, frame_height)
@@ -84,12 +89,12 @@ def main():
     for y, row in enumerate(rows):
         for x, pixel in enumerate(row):
             inside = left <= x < left + frame_width and top <= y < top + frame_height
-            if not inside and pixel not in (BLACK, GREY):
+            if not framed and not inside and pixel not in (BLACK, GREY):
                 print(f"pixel ({x}, {y}) outside the picture is {pixel}")
                 return 1
         marks.append(bytes(1 if pixel == GREY else 0 for pixel in row))
     found = []
-    for line in sys.argv[4:]:
+    for line in args[3:]:
         where = find_line(marks, line_pixels(font, line), top + frame_height)
         if where is None:
             print(f"the picture is at {left},{top}; no line \"{line}\" below it")
