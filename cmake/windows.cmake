@@ -88,9 +88,8 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/README.txt.in
                ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
 foreach(notice LICENSE NOTICE.fonts)
   file(READ ${CMAKE_SOURCE_DIR}/${notice} text)
-  string(REPLACE "\r\n" "\n" text "${text}")
-  string(REPLACE "\n" "\r\n" text "${text}")
-  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/${notice}.txt CONTENT "${text}" @ONLY)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/${notice}.txt CONTENT "${text}" @ONLY
+       NEWLINE_STYLE CRLF)
 endforeach()
 install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt
               ${CMAKE_BINARY_DIR}/NOTICE.fonts.txt DESTINATION .)
