@@ -15,7 +15,7 @@
 #   Environment: VAR=VALUE...
 #   Cost: N                 its weight in ctest's order before ctest has timed it
 #   Links: TARGET...        (a GoogleTest program) libraries beyond the game and the runner's
-# An end-to-end script tests/e2e/NAME_e2e.sh needs no Test line: it is e2e.NAME_e2e, run with
+# An end-to-end script e2e/NAME_e2e.sh needs no Test line: it is e2e.NAME_e2e, run with
 # the game and the runner. A test that cannot run where it is run exits 77: ctest shows it as
 # skipped.
 
@@ -147,9 +147,9 @@ endfunction()
 function(boltramixen_register_file file out)
   boltramixen_read_declaration(${file})
   get_filename_component(folder ${file} DIRECTORY)
+  get_filename_component(folder ${folder} NAME)
   get_filename_component(stem ${file} NAME_WE)
-  if(NOT decl_Test AND folder STREQUAL "${CMAKE_CURRENT_SOURCE_DIR}/e2e"
-     AND stem MATCHES "_e2e$")
+  if(NOT decl_Test AND folder STREQUAL "e2e" AND stem MATCHES "_e2e$")
     set(decl_Test e2e.${stem} @GAME@ @REPLAY@)
   endif()
   if(NOT decl_Test)
