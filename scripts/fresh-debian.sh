@@ -7,8 +7,8 @@
 # system for the purpose), then `make test`.
 #     scripts/fresh-debian.sh [--rev REV] [--keep] FOLDER
 # FOLDER must not exist yet (it is made, and removed afterwards unless --keep). The source is
-# this repository's REV (a branch, a tag or HEAD, which is the default), committed work only,
-# cloned inside from a bundle as a clone from a server would be. Needs root (debootstrap, chroot, mounts) and
+# this repository's REV (any commit; HEAD when not given), committed work only, cloned inside
+# from a bundle as a clone from a server would be. Needs root (debootstrap, chroot, mounts) and
 # debootstrap (scripts/install-deps.sh fresh). /proc, /sys and /dev are mounted into the
 # system while it runs and unmounted on every way out. Ends with make test's status.
 set -euo pipefail
@@ -71,7 +71,12 @@ mount --rbind /sys "$root/sys" && mount --make-rslave "$root/sys" && mounted+=("
 mount --rbind /dev "$root/dev" && mount --make-rslave "$root/dev" && mounted+=("$root/dev")
 
 # The source as a clone gets it: the commit's history, no work tree of this machine.
-git -C "$repo" bundle create -q "$root/root/boltramixen.bundle" "$rev"
+# A bundle holds refs: the commit is given one for as long as the bundle takes.
+ref=refs/heads/fresh-debian-$$
+git -C "$repo" update-ref "$ref" "$commit"
+git -C "$repo" bundle create -q "$root/root/boltramixen.bundle" "$ref" ||
+    { git -C "$repo" update-ref -d "$ref"; exit 1; }
+git -C "$repo" update-ref -d "$ref"
 
 inside() {
     chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
@@ -80,8 +85,8 @@ inside() {
 
 say "what the README says a fresh system needs: apt-get install make git, and a clone"
 inside 'set -e; apt-get update -qq; apt-get install -y -qq make git >/dev/null
-        git clone -q /root/boltramixen.bundle /root/boltramixen
-        git -C /root/boltramixen checkout -q --detach '"$commit"'
+        git clone -q --no-checkout /root/boltramixen.bundle /root/boltramixen
+        git -C /root/boltramixen -c advice.detachedHead=false checkout -q '"$commit"'
         git -C /root/boltramixen log -1 --format="source: %h %s"'
 
 # Not the README's: an X server for make run's window, and xwininfo to see it.
