@@ -4,6 +4,8 @@
 # strip below the picture holds "3: Quit" at the main menu and "Higher!" after a guess too
 # low, in the console font, and the picture is the replay's frame pixel for pixel; Alt+C takes
 # the strip away and the settings file remembers it. An error's words are Windows' own.
+# Test: windows.captions @WINDOWS_ZIP@ @REPLAY@
+# Needs: windows_zip
 #   captions_wine.sh ZIP REPLAY
 ZIP=$1
 REPLAY=$(realpath "$2")
