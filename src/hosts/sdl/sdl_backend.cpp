@@ -106,13 +106,13 @@ class sdl_backend : public backend {
         if (pump(keys)) return wait_end::window_closed;
         while (keys.empty()) {
             SDL_Event event;
-            // While a resize settles, the wait wakes to remember it.
-            const int got = resize_settles_ns_ == 0
-                                ? SDL_WaitEvent(&event)
-                                : SDL_WaitEventTimeout(&event, settle_left_ms());
+            // While a resize settles or the title holds a note, the wait wakes to remember the
+            // size or take the note away.
+            const int limit = wake_in_ms();
+            const int got = limit < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, limit);
             if (got) {
                 if (handle(event, keys) || pump(keys)) return wait_end::window_closed;
-            } else if (resize_settles_ns_ != 0) {
+            } else if (limit >= 0) {
                 if (pump(keys)) return wait_end::window_closed;
             } else {
                 SDL_Delay(10);  // the event queue failed; do not spin on it
@@ -139,8 +139,10 @@ class sdl_backend : public backend {
             int64_t left_ms = (deadline - monotonic_ns()) / 1'000'000 - 2;
             if (left_ms <= 0) break;
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, static_cast<int>(left_ms))) {
+            if (SDL_WaitEventTimeout(&event, wake_in_ms(static_cast<int>(left_ms)))) {
                 if (handle(event, keys) || pump(keys)) return wait_end::window_closed;
+            } else if (pump(keys)) {  // a resize settled or a note's time is up
+                return wait_end::window_closed;
             }
         }
         sleep_until_ns(deadline);
@@ -248,7 +250,7 @@ class sdl_backend : public backend {
                 return true;
             }
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, static_cast<int>(left_ms)) &&
+            if (SDL_WaitEventTimeout(&event, wake_in_ms(static_cast<int>(left_ms))) &&
                 handle(event, ignored_keys_))
                 break;
         }
@@ -266,7 +268,14 @@ class sdl_backend : public backend {
         shown_ = &picture;
         video_.show(picture);
         SDL_Event event;
-        while (SDL_WaitEvent(&event)) {
+        for (;;) {
+            const int limit = wake_in_ms();
+            if (limit < 0 ? !SDL_WaitEvent(&event) : !SDL_WaitEventTimeout(&event, limit)) {
+                if (limit < 0) break;  // the event queue failed
+                if (resize_settles_ns_ != 0 && monotonic_ns() >= resize_settles_ns_) remember();
+                video_.redraw_if_due();  // a note's time may be up
+                continue;
+            }
             if (event.type == SDL_WINDOWEVENT &&
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !video_.full_screen())
                 resize_settles_ns_ = monotonic_ns() + settle_ns;
@@ -295,9 +304,15 @@ class sdl_backend : public backend {
         shown_ = nullptr;
     }
 
-    int settle_left_ms() const {
-        const int64_t left = (resize_settles_ns_ - monotonic_ns()) / 1'000'000;
-        return static_cast<int>(std::max<int64_t>(1, left + 1));
+    // How long an event wait may last: at most limit_ms (-1: no limit), and no longer than
+    // until a resize settles or the title's note ends; -1 when nothing limits it.
+    int wake_in_ms(int limit_ms = -1) const {
+        for (const int64_t at : {resize_settles_ns_, video_.note_ends_ns()}) {
+            if (at == 0) continue;
+            const int64_t left = std::max<int64_t>(1, (at - monotonic_ns()) / 1'000'000 + 1);
+            if (limit_ms < 0 || left < limit_ms) limit_ms = static_cast<int>(left);
+        }
+        return limit_ms;
     }
 
     // The window as the player left it, for the next start.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "clock.hpp"
 #include "fonts.hpp"
 #include "icon.hpp"
 #include "x11_errors.hpp"
@@ -264,33 +265,16 @@ void sdl_video::show_title() {
     SDL_SetWindowTitle(window_, shown.c_str());
 }
 
-// On SDL's timer thread: the note's time is up. The event wakes the host's wait, whose redraw
-// then takes the note away.
-Uint32 sdl_video::note_time_up(Uint32, void* video) {
-    auto* self = static_cast<sdl_video*>(video);
-    self->note_over_ = true;
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = SDL_WINDOWEVENT_EXPOSED;
-    event.window.windowID = self->window_id_;
-    SDL_PushEvent(&event);
-    return 0;  // once
-}
-
 void sdl_video::show_note(const std::string& note) {
     if (!window_) return;
-    if (note_timer_) SDL_RemoveTimer(note_timer_);
-    note_over_ = false;
     note_ = note;
-    window_id_ = SDL_GetWindowID(window_);
-    note_timer_ = SDL_AddTimer(note_ms, &note_time_up, this);
+    note_ends_ns_ = monotonic_ns() + note_ns;
     show_title();
     redraw_due_ = true;
 }
 
 void sdl_video::end_note_if_due() {
-    if (!note_over_.exchange(false)) return;
-    note_timer_ = 0;
+    if (note_.empty() || monotonic_ns() < note_ends_ns_) return;
     note_.clear();
     show_title();
     redraw_due_ = true;
@@ -313,8 +297,7 @@ void sdl_video::set_hint(const std::string& hint) {
 }
 
 void sdl_video::close() {
-    if (note_timer_) SDL_RemoveTimer(note_timer_);
-    note_timer_ = 0;
+    note_.clear();
     if (window_) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;

@@ -8,7 +8,6 @@
 
 #include <SDL.h>
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,7 +67,10 @@ class sdl_video {
     // A short note (a screenshot saved, or why not) for two seconds: in the title, after its
     // name, and in full screen on the hint's line below the picture.
     void show_note(const std::string& note);
-    static constexpr Uint32 note_ms = 2000;
+    static constexpr int64_t note_ns = 2'000'000'000;
+    // When the note's two seconds are up (monotonic_ns), for the host's waits to wake then;
+    // 0 when there is none.
+    int64_t note_ends_ns() const { return note_.empty() ? 0 : note_ends_ns_; }
     // A line the host shows below the picture in full screen, where the title bar is hidden;
     // empty for none. The picture moves up, or shrinks, where the black below it is too low.
     void set_hint(const std::string& hint);
@@ -92,7 +94,6 @@ class sdl_video {
     void draw_sharp(SDL_Surface* target, const placement& at);
     void draw_text(SDL_Surface* target, const std::string& text, int left, int top, int scale);
     void end_note_if_due();
-    static Uint32 note_time_up(Uint32 interval, void* video);
     void show_title();
 
     SDL_Window* window_ = nullptr;
@@ -109,10 +110,8 @@ class sdl_video {
     bool redraw_due_ = false;
     std::string hint_;
     std::string title_ = "BOLTRAMIXEN";
-    std::string note_;                    // shown until the timer's two seconds are up
-    std::atomic<bool> note_over_{false};  // set by the note's timer, on SDL's timer thread
-    SDL_TimerID note_timer_ = 0;
-    Uint32 window_id_ = 0;
+    std::string note_;  // shown until the timer's two seconds are up
+    int64_t note_ends_ns_ = 0;
     bool captions_on_ = false;
     std::vector<std::string> captions_;
     int windowed_width_ = screen_width;  // in scaled units
