@@ -136,7 +136,7 @@ find_window() {
     local i
     WINDOW=
     for i in $(seq 100); do
-        WINDOW=$(xdotool search --all --onlyvisible --pid "$1" --name '^BOLTRAMIXEN$' 2>/dev/null |
+        WINDOW=$(xdotool search --all --onlyvisible --pid "$1" --name '^BOLTRAMIXEN(: .*)?$' 2>/dev/null |
             tail -n1)
         [ -n "$WINDOW" ] && return 0
         sleep 0.05

@@ -861,7 +861,7 @@ cases.watched = async (browser, site) => {
     const began = Date.now();
     await type(browser, options.replay, ' ');
     await browser.until("boltramixen.waiting !== null", `${name}: the first wait`);
-    await type(browser, options.replay, '3{Esc}');  // would end the game at the menu
+    await type(browser, options.replay, '3x');  // would end the game at the menu
     await browser.until('boltramixen.ended !== undefined', `${name}: the session's end`, 120);
     const took = Date.now() - began, least = leastMs(readFileSync(file, 'utf8'));
     if (took < least) fail(`${name} was watched in ${took} ms, less than its ${least} ms`);
