@@ -112,6 +112,7 @@ class sdl_backend : public sdl_host {
 
     // ---- a session watched (session_watch.hpp) ----
 
+    int64_t now_ns() override { return monotonic_ns(); }
     woke wait_until(int64_t deadline_ns, bool /*in_delay*/, key_queue& keys) override {
         return wait_events(deadline_ns, keys, stop_at::bytes);
     }

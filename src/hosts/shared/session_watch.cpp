@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
-#include "clock.hpp"
 
 namespace platform {
 namespace {
@@ -95,7 +95,7 @@ bool session_watch::viewer_key(int key, std::optional<uint32_t> target_ms, int64
 session_watch::reached session_watch::watch_until(std::optional<uint32_t> target_ms,
                                                   bool in_delay) {
     for (;;) {
-        const int64_t now = monotonic_ns();
+        const int64_t now = host_.now_ns();
         const uint32_t elapsed = elapsed_ms(now);
         if (target_ms && elapsed >= *target_ms) return reached::target;
         show(now);
@@ -113,7 +113,7 @@ session_watch::reached session_watch::watch_until(std::optional<uint32_t> target
             closed_ = true;
             return reached::ended;
         }
-        const int64_t woke = monotonic_ns();
+        const int64_t woke = host_.now_ns();
         while (!viewer_.empty()) {
             const int key = viewer_.front();
             viewer_.pop_front();
@@ -127,18 +127,18 @@ session_watch::reached session_watch::watch_until(std::optional<uint32_t> target
 
 wait_end session_watch::wait_for_key(key_queue& keys) {
     host_.key_wait_begins();
-    real_ns_ = monotonic_ns();
+    real_ns_ = host_.now_ns();
     base_ms_ = 0;
     off_pace_ = false;
     playback_.begin_key_wait();
     for (;;) {
-        const session_playback::step step = playback_.key_wait(keys, elapsed_ms(monotonic_ns()));
+        const session_playback::step step = playback_.key_wait(keys, elapsed_ms(host_.now_ns()));
         if (step.end != wait_end::done) return step.end;
         if (!keys.empty()) break;
         if (!step.next_ms) return wait_end::out_of_keys;
         if (watch_until(*step.next_ms, false) == reached::ended) return wait_end::window_closed;
     }
-    before_ms_ += elapsed_ms(monotonic_ns());
+    before_ms_ += elapsed_ms(host_.now_ns());
     return wait_end::done;
 }
 
@@ -150,7 +150,7 @@ wait_end session_watch::sleep(uint16_t milliseconds, key_queue& keys) {
     off_pace_ = speed_ != 1;
     playback_.begin_sleep(milliseconds);
     for (;;) {
-        const session_playback::step step = playback_.sleep(keys, elapsed_ms(monotonic_ns()));
+        const session_playback::step step = playback_.sleep(keys, elapsed_ms(host_.now_ns()));
         if (step.end != wait_end::done) return step.end;
         if (!step.next_ms) break;
         if (watch_until(*step.next_ms, true) == reached::ended) return wait_end::window_closed;

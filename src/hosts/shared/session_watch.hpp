@@ -4,8 +4,9 @@
 // only. Space pauses and resumes, Right skips the pause under way (a thinking time or a delay)
 // to the next thing the session does, + and - step the speed through x1, x2, x4 and x8, Esc
 // stops watching (the program ends as at a close); other keys are dropped. The trace, the
-// random values and the status stay the runner's. A host provides one wait (until a time, a
-// viewer's key or the window's close), its rule for delays, and a place for one line.
+// random values and the status stay the runner's. A host provides its clock and one wait on it
+// (until a time, a viewer's key or the window's close), its rule for delays, a place for one
+// line and the hold of the end.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,8 @@ class watch_host {
     virtual ~watch_host() = default;
 
     enum class woke { time, key, closed };
+    // The host's clock, in nanoseconds (monotonic_ns on the desktop and the page).
+    virtual int64_t now_ns() = 0;
     // Waits until deadline_ns (monotonic_ns), or until the viewer presses a key, its PC bytes
     // then in keys, or until the window is closed. in_delay: the program waits in a delay (the
     // page holds the tone to the deadline), else in a key wait.

@@ -173,6 +173,7 @@ web_backend host;
 // direct, as Asyncify needs them (web.cmake).
 class page_watch : public platform::watch_host {
   public:
+    int64_t now_ns() override { return ::now_ns(); }
     woke wait_until(int64_t deadline_ns, bool in_delay, platform::key_queue& keys) override {
         if (viewer_arrived.empty()) host_wait_until(as_ms(deadline_ns), in_delay);
         if (viewer_arrived.empty()) return woke::time;
@@ -189,7 +190,6 @@ class page_watch : public platform::watch_host {
     }
     // The page holds the end itself, once the program has ended (endscreen.js).
     void hold_end(const platform::surface&, const std::string&) override {}
-
 };
 
 page_watch watch;
