@@ -125,7 +125,9 @@ int main(int argc, char** argv) {
     // The session watched plays above the window, which it waits on.
     static std::optional<platform::session_watch> watch;
     if (playback) {
-        watch.emplace(*host, *playback, played->name());
+        // The title names the file without its folders.
+        const std::string& path = played->name();
+        watch.emplace(*host, *playback, path.substr(path.find_last_of("/\\") + 1));
         options.player = &*watch;
     }
     options.at_end = [](int status) {

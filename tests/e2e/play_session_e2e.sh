@@ -23,17 +23,6 @@ least_ms() {
         awk '{ s += $1 } END { print s + 0 }'
 }
 
-# before_quit SESSION TRACE OUT: SESSION, of a game that ended with its own quit (TRACE is the
-# runner's), closed in the delay after the last key read instead: the runner's frame of OUT is
-# then the last picture the game showed before it closed the graphics.
-before_quit() {
-    local waits read
-    waits=$(grep '^keys ' "$1" | grep -oE '\{wait [0-9]+\}' | tr -dc '0-9\n' |
-        awk '{ s += $1 } END { print s + 0 }')
-    read=$(grep -E '^[0-9]+ read_key ' "$2" | tail -n1 | cut -d' ' -f1)
-    grep -v '^end ' "$1" | sed "\$ s/\$/{wait $((read + 1 - waits))}{Close}/" >"$3"
-}
-
 # held_window PID: the window once its title says the session ended; sets WINDOW.
 held_window() {
     local i
