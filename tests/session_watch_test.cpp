@@ -113,15 +113,19 @@ TEST(session_watch, the_viewer_changes_when_keys_come_never_which) {
         std::string want;
     } cases[] = {
         {"untouched: at their thinking times", {}, "1@1000 2@4000 3@4500"},
-        {"paused from 500 to 2500: two seconds later", {{500, {space}}, {2500, {space}}},
+        {"paused from 500 to 2500: two seconds later",
+         {{500, {space}}, {2500, {space}}},
          "1@3000 2@6000 3@6500"},
-        {"Right in the first thinking time: its key at once", {{200, right}},
+        {"Right in the first thinking time: its key at once",
+         {{200, right}},
          "1@200 2@3200 3@3700"},
         {"Right while paused: the next key comes, the pause goes on",
-         {{100, {space}}, {300, right}, {900, {space}}}, "1@300 2@3900 3@4400"},
+         {{100, {space}}, {300, right}, {900, {space}}},
+         "1@300 2@3900 3@4400"},
         {"x2 and x4 from the start", {{0, {'+'}}, {0, {'+'}}}, "1@250 2@1000 3@1125"},
         {"no faster than x8, back down to x1 at 250",
-         {{0, {'+', '+', '+', '+'}}, {250, {'-', '-', '-', '-'}}}, "1@125 2@2250 3@2750"},
+         {{0, {'+', '+', '+', '+'}}, {250, {'-', '-', '-', '-'}}},
+         "1@125 2@2250 3@2750"},
         {"other keys are dropped", {{100, {'3', 'x', 0, 0x48, '\r'}}}, "1@1000 2@4000 3@4500"},
         {"Esc ends at once, as a close", {{1500, {esc}}}, "1@1000 closed@1500"},
         {"the window closed", {{1500, {}}}, "1@1000 closed@1500"},
@@ -141,7 +145,8 @@ TEST(session_watch, delays_keep_their_keys_and_skip_or_speed_up_whole) {
     } cases[] = {
         {"untouched", {}, "1@600 2@1400 3@1400"},
         {"Right in the delay: to its key typed at 600", {{100, right}}, "1@100 2@900 3@900"},
-        {"Right twice: to the key, then to the delay's end", {{100, right}, {200, right}},
+        {"Right twice: to the key, then to the delay's end",
+         {{100, right}, {200, right}},
          "1@100 2@600 3@600"},
         {"x4 from the start", {{0, {'+', '+'}}}, "1@150 2@350 3@350"},
     };
@@ -158,13 +163,11 @@ TEST(session_watch, the_line_says_the_time_played_the_whole_and_the_speed) {
     std::vector<std::string> lines;
     EXPECT_EQ(watched("{think 5000}1", {{1500, {space}}, {4000, {space}}}, {"key"}, &lines),
               "1@7500");
-    const std::vector<std::string> want{"0 Watching s.session 0:00 / 0:05 x1",
-                                        "1000 Watching s.session 0:01 / 0:05 x1",
-                                        "1500 Watching s.session 0:01 / 0:05 x1 paused",
-                                        "4000 Watching s.session 0:01 / 0:05 x1",
-                                        "4500 Watching s.session 0:02 / 0:05 x1",
-                                        "5500 Watching s.session 0:03 / 0:05 x1",
-                                        "6500 Watching s.session 0:04 / 0:05 x1"};
+    const std::vector<std::string> want{
+        "0 Watching s.session 0:00 / 0:05 x1",           "1000 Watching s.session 0:01 / 0:05 x1",
+        "1500 Watching s.session 0:01 / 0:05 x1 paused", "4000 Watching s.session 0:01 / 0:05 x1",
+        "4500 Watching s.session 0:02 / 0:05 x1",        "5500 Watching s.session 0:03 / 0:05 x1",
+        "6500 Watching s.session 0:04 / 0:05 x1"};
     EXPECT_EQ(lines, want);
 }
 

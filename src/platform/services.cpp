@@ -241,8 +241,12 @@ std::string quoted(std::string_view text) {
 
 void start(backend& host, run_options options) {
     services& s = state();
-    s.config = {&host, std::move(options.forced_random_fits), std::move(options.at_end),
-                std::move(options.trace_failed), options.recorder, options.player};
+    s.config = {&host,
+                std::move(options.forced_random_fits),
+                std::move(options.at_end),
+                std::move(options.trace_failed),
+                options.recorder,
+                options.player};
     s.run.emplace();  // in place: the console is bound to this run's picture
     s.run->trace = options.trace;
     s.run->forced_random.assign(options.forced_random.begin(), options.forced_random.end());

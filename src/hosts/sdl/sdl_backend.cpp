@@ -158,7 +158,8 @@ class sdl_backend : public sdl_host {
                 timeout_ms = static_cast<int>(std::min<int64_t>(left_ms, INT32_MAX));
             }
             if (resize_settles_ns_ != 0)
-                timeout_ms = timeout_ms < 0 ? settle_left_ms() : std::min(timeout_ms, settle_left_ms());
+                timeout_ms =
+                    timeout_ms < 0 ? settle_left_ms() : std::min(timeout_ms, settle_left_ms());
             SDL_Event event;
             const int got =
                 timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);

@@ -57,8 +57,8 @@ class session_watch : public session_player {
     bool ended_by_viewer() const { return closed_ || stopped_; }
 
     // The line for a position, speed and pause (for the hosts and the tests).
-    static std::string line(std::string_view name, uint32_t played_ms, uint32_t whole_ms,
-                            int speed, bool paused);
+    static std::string line(std::string_view name, uint32_t played_ms, uint32_t whole_ms, int speed,
+                            bool paused);
     static constexpr const char* ended_line = "session ended, press a key to close";
 
   private:

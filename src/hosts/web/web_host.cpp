@@ -194,7 +194,6 @@ class page_watch : public platform::watch_host {
 
 page_watch watch;
 
-
 // Where the page puts a text for caption, and finds its English.
 char caption_area[4096];
 
