@@ -182,11 +182,12 @@ void waited(wait_end end) {
 // A watched session's waits, in functions of their own: the page's whole-program build makes each
 // call through backend a direct call, as Asyncify needs it, which a host's call and a player's of
 // the same shape merged into one indirect call would undo.
-[[gnu::noinline]] wait_end played_key_wait(key_queue& keys) {
-    return state().config.player->wait_for_key(keys);
+[[gnu::noinline]] wait_end played_key_wait(session_player& player, key_queue& keys) {
+    return player.wait_for_key(keys);
 }
-[[gnu::noinline]] wait_end played_sleep(uint16_t milliseconds, key_queue& keys) {
-    return state().config.player->sleep(milliseconds, keys);
+[[gnu::noinline]] wait_end played_sleep(session_player& player, uint16_t milliseconds,
+                                        key_queue& keys) {
+    return player.sleep(milliseconds, keys);
 }
 
 // The picture is shown whenever the program begins to wait.
@@ -204,7 +205,7 @@ int next_key() {
     show();
     if (s.run->keys.empty()) {
         begin_key_wait();
-        waited(s.config.player ? played_key_wait(s.run->keys)
+        waited(s.config.player ? played_key_wait(*s.config.player, s.run->keys)
                                : platform::the_host().wait_for_key(s.run->keys));
         end_key_wait();
     }
@@ -401,7 +402,7 @@ bool key_pressed() {
         s.run->waiting_call = "key_pressed";
         platform::begin_key_wait();
         // A watched session's key test waits for its next key, as in the runner.
-        platform::waited(s.config.player ? platform::played_key_wait(s.run->keys)
+        platform::waited(s.config.player ? platform::played_key_wait(*s.config.player, s.run->keys)
                                          : platform::the_host().poll_keys(s.run->keys));
         platform::end_key_wait();
     }
@@ -459,8 +460,9 @@ void delay(uint16_t milliseconds) {
     s.run->key_wait_open = false;
     s.run->delay_ms = milliseconds;
     s.run->delay_began_ms = platform::the_host().now_ms();
-    platform::waited(s.config.player ? platform::played_sleep(milliseconds, s.run->keys)
-                                     : platform::the_host().sleep(milliseconds, s.run->keys));
+    platform::waited(s.config.player
+                         ? platform::played_sleep(*s.config.player, milliseconds, s.run->keys)
+                         : platform::the_host().sleep(milliseconds, s.run->keys));
     s.run->waiting = platform::wait_kind::none;
     s.run->program_ms += milliseconds;
     trace_call("delay %u", unsigned{milliseconds});
