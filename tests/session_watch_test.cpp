@@ -41,6 +41,9 @@ class virtual_host : public platform::watch_host {
     }
     int64_t delay_end_ns(uint16_t milliseconds) override { return now_ + milliseconds * ms; }
     void key_wait_begins() override {}
+    void pause_sound(bool paused) override {
+        lines.push_back(std::to_string(now_ / ms) + (paused ? " quiet" : " sound"));
+    }
     void show_watching(const std::string& line) override {
         lines.push_back(std::to_string(now_ / ms) + " " + line);
     }
@@ -159,15 +162,20 @@ TEST(session_watch, the_line_says_the_time_played_the_whole_and_the_speed) {
               "Watching a.session 0:12 / 1:10 x2");
     EXPECT_EQ(platform::session_watch::line("a", 80000, 70000, 1, true),
               "Watching a 1:10 / 1:10 x1 paused");
-    // While paused, the line's time stands: the same line from the pause to the resume.
+    // While paused, the line's time stands (the same line from the pause to the resume), and
+    // the tone is quiet.
     std::vector<std::string> lines;
     EXPECT_EQ(watched("{think 5000}1", {{1500, {space}}, {4000, {space}}}, {"key"}, &lines),
               "1@7500");
-    const std::vector<std::string> want{
-        "0 Watching s.session 0:00 / 0:05 x1",           "1000 Watching s.session 0:01 / 0:05 x1",
-        "1500 Watching s.session 0:01 / 0:05 x1 paused", "4000 Watching s.session 0:01 / 0:05 x1",
-        "4500 Watching s.session 0:02 / 0:05 x1",        "5500 Watching s.session 0:03 / 0:05 x1",
-        "6500 Watching s.session 0:04 / 0:05 x1"};
+    const std::vector<std::string> want{"0 Watching s.session 0:00 / 0:05 x1",
+                                        "1000 Watching s.session 0:01 / 0:05 x1",
+                                        "1500 quiet",
+                                        "1500 Watching s.session 0:01 / 0:05 x1 paused",
+                                        "4000 sound",
+                                        "4000 Watching s.session 0:01 / 0:05 x1",
+                                        "4500 Watching s.session 0:02 / 0:05 x1",
+                                        "5500 Watching s.session 0:03 / 0:05 x1",
+                                        "6500 Watching s.session 0:04 / 0:05 x1"};
     EXPECT_EQ(lines, want);
 }
 

@@ -97,6 +97,7 @@ class sdl_backend : public sdl_host {
     void tone(uint16_t hertz) override {
         const int64_t now = monotonic_ns();
         timeline_.toned(now);
+        hertz_ = hertz;
         sound_.set(hertz);
         timing_.note("tone %u %" PRId64, unsigned{hertz}, now);
     }
@@ -118,6 +119,7 @@ class sdl_backend : public sdl_host {
     }
     int64_t delay_end_ns(uint16_t ms) override { return timeline_.delay(monotonic_ns(), ms); }
     void key_wait_begins() override { timeline_.waited(); }
+    void pause_sound(bool paused) override { sound_.set(paused ? 0 : hertz_); }
     void show_watching(const std::string& line) override { set_status(line); }
     void hold_end(const surface& picture, const std::string& line) override {
         if (video_.is_open()) hold(picture, line);
@@ -296,6 +298,7 @@ class sdl_backend : public sdl_host {
     sdl_events events_;
     sdl_sound sound_;
     bool sound_opened_ = false;
+    uint16_t hertz_ = 0;  // the tone the program asked for last
     bool shut_down_ = false;
     delay_timeline timeline_{delay_timeline::desktop_make_up_ns};
     int64_t present_began_ns_ = 0;

@@ -71,6 +71,7 @@ bool session_watch::viewer_key(int key, std::optional<uint32_t> target_ms, int64
         case ' ':
             rebase(now_ns);
             paused_ = !paused_;
+            host_.pause_sound(paused_);
             break;
         case '+':
             rebase(now_ns);

@@ -35,6 +35,8 @@ class watch_host {
     // key wait begins, ending the line of tones and delays.
     virtual int64_t delay_end_ns(uint16_t ms) = 0;
     virtual void key_wait_begins() = 0;
+    // The viewer paused (the sounding tone goes quiet) or resumed (it sounds again).
+    virtual void pause_sound(bool paused) = 0;
     // The line saying what is watched ("Watching FILE 0:12 / 1:10 x1"); empty: none.
     virtual void show_watching(const std::string& line) = 0;
     // Keeps the end in view, picture and line, until a key or the window's close; a host that

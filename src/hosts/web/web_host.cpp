@@ -133,7 +133,10 @@ class web_backend : public platform::backend {
         return platform::wait_end::done;
     }
 
-    void tone(uint16_t hertz) override { host_tone(hertz, as_ms(timeline_.toned(now_ns()))); }
+    void tone(uint16_t hertz) override {
+        hertz_ = hertz;
+        host_tone(hertz, as_ms(timeline_.toned(now_ns())));
+    }
     // The page keeps showing what the screen held at the end: after closegraph the blank text
     // screen, after Ctrl-Break the "^C".
     void finish(int status, const platform::surface& picture) override {
@@ -156,9 +159,12 @@ class web_backend : public platform::backend {
 
     // The rule for delays, which a watched session's waits keep too.
     platform::delay_timeline& timeline() { return timeline_; }
+    // A watched session paused: its tone goes quiet now, and sounds again at the resume.
+    void pause_tone(bool paused) { host_tone(paused ? 0 : hertz_, as_ms(now_ns())); }
 
   private:
     platform::delay_timeline timeline_{platform::delay_timeline::page_make_up_ns};
+    uint16_t hertz_ = 0;  // the tone the program asked for last
 };
 
 ssize_t trace_write(void*, const char* text, size_t length) {
@@ -185,6 +191,7 @@ class page_watch : public platform::watch_host {
     }
     int64_t delay_end_ns(uint16_t ms) override { return host.timeline().delay(now_ns(), ms); }
     void key_wait_begins() override { host.timeline().waited(); }
+    void pause_sound(bool paused) override { host.pause_tone(paused); }
     void show_watching(const std::string& line) override {
         host_watching(line.data(), static_cast<uint32_t>(line.size()));
     }
