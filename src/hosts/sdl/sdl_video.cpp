@@ -256,28 +256,21 @@ void sdl_video::follow_display() {
 
 void sdl_video::set_title(const std::string& title) {
     title_ = title;
-    show_title();
-}
-
-void sdl_video::show_title() {
-    if (!window_) return;
-    const std::string shown = note_.empty() ? title_ : title_ + " - " + note_;
-    SDL_SetWindowTitle(window_, shown.c_str());
+    if (window_) SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 void sdl_video::show_note(const std::string& note) {
     if (!window_) return;
     note_ = note;
     note_ends_ns_ = monotonic_ns() + note_ns;
-    show_title();
     redraw_due_ = true;
 }
 
-void sdl_video::end_note_if_due() {
-    if (note_.empty() || monotonic_ns() < note_ends_ns_) return;
+bool sdl_video::end_note_if_due() {
+    if (note_.empty() || monotonic_ns() < note_ends_ns_) return false;
     note_.clear();
-    show_title();
     redraw_due_ = true;
+    return true;
 }
 
 void sdl_video::show_captions(bool on) {

@@ -50,7 +50,6 @@ class sdl_video {
     // The window lost its contents or changed size: it is redrawn at the next redraw_if_due.
     void picture_lost() { redraw_due_ = true; }
     void redraw_if_due() {
-        end_note_if_due();
         if (redraw_due_) redraw();
     }
     // Alt+Enter: desktop-sized full screen and back to the window's size before. Returns
@@ -62,11 +61,13 @@ class sdl_video {
     // the one it goes back to. A size the window was shrunk to at its opening counts as the
     // one asked for, until the player makes it another.
     void remembered_size(int& width, int& height);
-    // The window's title (the end message's hint).
+    // The window's title (window_title.hpp composes it).
     void set_title(const std::string& title);
-    // A short note (a screenshot saved, or why not) for two seconds: in the title, after its
-    // name, and in full screen on the hint's line below the picture.
+    // A passing note (a screenshot saved, or why not; code page 437) for two seconds, in full
+    // screen on the hint's line below the picture; end_note_if_due takes it away once they are
+    // up, and says so.
     void show_note(const std::string& note);
+    bool end_note_if_due();
     static constexpr int64_t note_ns = 2'000'000'000;
     // When the note's two seconds are up (monotonic_ns), for the host's waits to wake then;
     // 0 when there is none.
@@ -93,8 +94,6 @@ class sdl_video {
     void draw_whole_multiple(SDL_Surface* target, const placement& at);
     void draw_sharp(SDL_Surface* target, const placement& at);
     void draw_text(SDL_Surface* target, const std::string& text, int left, int top, int scale);
-    void end_note_if_due();
-    void show_title();
 
     SDL_Window* window_ = nullptr;
     bool no_display_ = false;
