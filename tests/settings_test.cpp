@@ -301,7 +301,8 @@ TEST(settings, a_file_that_cannot_be_read_is_never_written_over) {
     const struct {
         std::string path;
         const char* reason;
-    } unreadable[] = {{folder, "Is a directory"}, {loop, "Too many levels of symbolic links"}};
+    } unreadable[] = {{folder, "it is a folder, not a file"},
+                      {loop, "Too many levels of symbolic links"}};
     for (const auto& c : unreadable) {
         settings_values values;
         char* said = nullptr;
