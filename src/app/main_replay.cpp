@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -146,8 +147,8 @@ struct replay_run {
     // Once the program has ended and every output is complete: what went wrong with them.
     int at_end(int status) {
         if (status == platform::out_of_keys_status)
-            std::fprintf(stderr, "%s: out of keys at %u ms, waiting in %.*s\n", program,
-                         unsigned{host->now_ms()}, int(platform::waiting_call().size()),
+            std::fprintf(stderr, "%s: out of keys at %" PRIu64 " ms, waiting in %.*s\n", program,
+                         host->now_ms(), int(platform::waiting_call().size()),
                          platform::waiting_call().data());
         if (session && session->end && session->end->status != status &&
             status != platform::forced_random_misfit_status)
