@@ -30,8 +30,12 @@ TEST(input_text, a_quote_escapes_control_bytes_keeps_utf8_and_is_cut_at_60_bytes
         {"\x1B]0;pwned\x07", "\\x1B]0;pwned\\x07"},  // a terminal's title
         {"{\x1B[2J}", "{\\x1B[2J}"},                 // clears a terminal
         {std::string("a\0b\r\n\t\x7F", 7), "a\\x00b\\x0D\\x0A\\x09\\x7F"},
-        {"\xC2\x9B" "2J", "\\xC2\\x9B2J"},  // C1 CSI as UTF-8
-        {"\x9B" "2J", "\\x9B2J"},           // C1 CSI as a raw byte (no UTF-8)
+        {"\xC2\x9B"
+         "2J",
+         "\\xC2\\x9B2J"},  // C1 CSI as UTF-8
+        {"\x9B"
+         "2J",
+         "\\x9B2J"},  // C1 CSI as a raw byte (no UTF-8)
         {"k\xC3\xB6z\xE2\x82\xAC \xF0\x9F\x92\xA3", "k\xC3\xB6z\xE2\x82\xAC \xF0\x9F\x92\xA3"},
         {"\xEF\xBB\xBFvolume", "\xEF\xBB\xBFvolume"},  // kept: valid UTF-8, no control
         {"\xFF\xC3(\xE0\x80\x80\xED\xA0\x80", "\\xFF\\xC3(\\xE0\\x80\\x80\\xED\\xA0\\x80"},
@@ -68,7 +72,8 @@ TEST(input_text, a_reader_stops_at_its_limit_however_much_more_there_is) {
     const scratch_directory dir(scratch_dir());
     const std::string exact = dir.path + "/exact";
     std::ofstream(exact, std::ios::binary) << std::string(1000, 'k');
-    for (const auto& [limit, result] : {std::pair{size_t{1000}, 0}, std::pair{size_t{999}, EFBIG}}) {
+    for (const auto& [limit, result] :
+         {std::pair{size_t{1000}, 0}, std::pair{size_t{999}, EFBIG}}) {
         std::FILE* file = std::fopen(exact.c_str(), "rb");
         std::string read;
         EXPECT_EQ(platform::read_limited(file, limit, read), result) << limit;
@@ -85,8 +90,7 @@ TEST(input_text, session_and_key_script_messages_quote_by_the_rule) {
         std::string session;
         std::string error;
     } cases[] = {
-        {"BOLTRAMIXEN session 2, x\n\x1B]0;pwned\x07\n",
-         "2: unknown line '\\x1B]0;pwned\\x07'"},
+        {"BOLTRAMIXEN session 2, x\n\x1B]0;pwned\x07\n", "2: unknown line '\\x1B]0;pwned\\x07'"},
         {"\x1B[2JBOLTRAMIXEN session 2\n",
          "1: not a session file: the first line is '\\x1B[2JBOLTRAMIXEN session 2', not "
          "'BOLTRAMIXEN session 2, ...'"},
@@ -108,7 +112,10 @@ TEST(input_text, session_and_key_script_messages_quote_by_the_rule) {
 // A byte-order mark, as Notepad writes it, before a session's first line.
 TEST(input_text, a_session_with_a_byte_order_mark_is_read) {
     std::string error;
-    auto s = platform::parse_session("\xEF\xBB\xBF" "BOLTRAMIXEN session 2, x\r\nkeys 1\r\n", error);
+    auto s = platform::parse_session(
+        "\xEF\xBB\xBF"
+        "BOLTRAMIXEN session 2, x\r\nkeys 1\r\n",
+        error);
     ASSERT_TRUE(s) << error;
     EXPECT_EQ(s->keys.size(), 1u);
 }

@@ -259,13 +259,15 @@ TEST(replay_cli, keys_and_sessions_are_read_up_to_their_limit_from_pipes_and_fil
         EXPECT_EQ(r.status, 2) << c.command;
         EXPECT_EQ(r.err, c.message + "\n") << c.command;
     }
-    put(keys, "\xEF\xBB\xBF" "3\r\n");
+    put(keys,
+        "\xEF\xBB\xBF"
+        "3\r\n");
     auto marked = replay({"--trace", dir.path + "/marked", "--keys", keys});
     auto piped = shell("printf 3 | " + std::string(REPLAY_BINARY) + " --trace " + dir.path +
                        "/piped --keys /dev/stdin");
-    auto session = shell("printf 'BOLTRAMIXEN session 2\\nkeys 3\\n' | " +
-                         std::string(REPLAY_BINARY) + " --trace " + dir.path +
-                         "/session --session -");
+    auto session =
+        shell("printf 'BOLTRAMIXEN session 2\\nkeys 3\\n' | " + std::string(REPLAY_BINARY) +
+              " --trace " + dir.path + "/session --session -");
     auto plain = replay({"--trace", dir.path + "/plain", "3"});
     for (const auto* r : {&marked, &piped, &session, &plain}) EXPECT_EQ(r->status, 0) << r->err;
     EXPECT_EQ(slurp(dir.path + "/marked"), slurp(dir.path + "/plain"));

@@ -33,8 +33,8 @@ TEST(screenshot, a_name_taken_before_the_file_is_made_passes_to_the_next_number)
     // Another game saves its picture of the same second just after this one chose the name.
     std::string path;
     int tries = 0;
-    std::FILE* file = platform::create_screenshot_file(
-        dir.path, when, path, [&](const std::string& name) {
+    std::FILE* file =
+        platform::create_screenshot_file(dir.path, when, path, [&](const std::string& name) {
             if (tries++ == 0) std::ofstream(name, std::ios::binary) << "their picture";
         });
     ASSERT_TRUE(file);

@@ -480,8 +480,8 @@ TEST(settings, games_saving_at_once_lose_none_of_each_others_changes) {
         waitpid(game, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    EXPECT_EQ(slurp(path), "volume = " + std::to_string(rounds) + "\nwindow_size = " +
-                               std::to_string(640 + rounds) +
+    EXPECT_EQ(slurp(path), "volume = " + std::to_string(rounds) +
+                               "\nwindow_size = " + std::to_string(640 + rounds) +
                                "x480\nfullscreen = yes\nmute = yes\n");
 }
 
@@ -501,8 +501,8 @@ TEST(settings, a_save_removes_the_temporary_files_of_games_that_no_longer_run) {
     }
     const std::string dead = path + ".new-" + std::to_string(gone) + "-3",
                       alive = path + ".new-" + std::to_string(running) + "-0",
-                      other = path + ".new-notes", another = dir.path + "/c.conf.new-" +
-                                                             std::to_string(gone) + "-0";
+                      other = path + ".new-notes",
+                      another = dir.path + "/c.conf.new-" + std::to_string(gone) + "-0";
     for (const std::string& f : {dead, alive, other, another}) spill(f, "volume = 1\n");
     settings_values values;
     settings_file file(path, values, stderr);

@@ -271,8 +271,8 @@ settings_file::file_state settings_file::read_file(std::string& text, std::strin
 
 void settings_file::warn_write_failed(const std::string& why) {
     if (!write_failed_)
-        std::fprintf(warnings_, "boltramixen: cannot write the settings to %s: %s\n",
-                     path_.c_str(), why.c_str());
+        std::fprintf(warnings_, "boltramixen: cannot write the settings to %s: %s\n", path_.c_str(),
+                     why.c_str());
     write_failed_ = true;
 }
 

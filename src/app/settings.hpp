@@ -62,8 +62,8 @@ class settings_file {
   private:
     enum class file_state { read, missing, unreadable };
     struct file_layout {
-        bool bom = false;             // a byte-order mark before the first line
-        bool final_line_end = true;   // whether the last line ends with a line end
+        bool bom = false;            // a byte-order mark before the first line
+        bool final_line_end = true;  // whether the last line ends with a line end
     };
     file_state read_file(std::string& text, std::string& why);
     bool write_lines(const std::vector<std::string>& lines, const file_layout& layout,

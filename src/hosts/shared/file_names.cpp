@@ -3,9 +3,8 @@
 // C library elsewhere.
 #include "file_names.hpp"
 
-#include <sys/stat.h>
-
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -77,9 +76,9 @@ std::FILE* create_new_file(const std::string& name) {
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST
-                : error == ERROR_PATH_NOT_FOUND                            ? ENOENT
-                : error == ERROR_DISK_FULL                                 ? ENOSPC
-                                                                           : EACCES;
+                : error == ERROR_PATH_NOT_FOUND                             ? ENOENT
+                : error == ERROR_DISK_FULL                                  ? ENOSPC
+                                                                            : EACCES;
         return nullptr;
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
@@ -165,8 +164,8 @@ std::FILE* open_regular_file(const std::string& name, std::string& refusal) {
     if (fd < 0) return nullptr;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        refusal = S_ISFIFO(st.st_mode)  ? "a FIFO"
-                  : S_ISDIR(st.st_mode) ? "a folder"
+        refusal = S_ISFIFO(st.st_mode)   ? "a FIFO"
+                  : S_ISDIR(st.st_mode)  ? "a folder"
                   : S_ISSOCK(st.st_mode) ? "a socket"
                                          : "a device";
         ::close(fd);

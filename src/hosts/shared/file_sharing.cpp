@@ -48,8 +48,7 @@ folder_lock::~folder_lock() {
 }
 
 bool process_running(long pid) {
-    HANDLE process =
-        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
     if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;  // no such process
     DWORD code = 0;
     const bool running = !GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;

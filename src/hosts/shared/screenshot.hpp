@@ -24,7 +24,8 @@ std::string screenshot_path(const std::string& folder, std::time_t when);
 // meanwhile (another game's screenshot of the same second) passes to the next number, so that
 // no picture is written over. path is the name; nothing, errno saying why, when none can be
 // made. before_create, for tests, is called with each name just before it is tried.
-std::FILE* create_screenshot_file(const std::string& folder, std::time_t when, std::string& path,
-                                  const std::function<void(const std::string&)>& before_create = {});
+std::FILE* create_screenshot_file(
+    const std::string& folder, std::time_t when, std::string& path,
+    const std::function<void(const std::string&)>& before_create = {});
 
 }  // namespace platform

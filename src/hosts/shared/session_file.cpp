@@ -142,8 +142,8 @@ std::optional<session> read_session_file(const std::string& path, std::string& e
     const int failure = read_limited(file, session_size_limit, text);
     std::fclose(file);
     if (failure == EFBIG) {
-        error = "cannot read " + path + ": it is larger than " +
-                size_in_words(session_size_limit) + ", which no session reaches";
+        error = "cannot read " + path + ": it is larger than " + size_in_words(session_size_limit) +
+                ", which no session reaches";
         return std::nullopt;
     }
     if (failure != 0) {
