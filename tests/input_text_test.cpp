@@ -41,7 +41,7 @@ TEST(input_text, a_quote_escapes_control_bytes_keeps_utf8_and_is_cut_at_60_bytes
         {"\xFF\xC3(\xE0\x80\x80\xED\xA0\x80", "\\xFF\\xC3(\\xE0\\x80\\x80\\xED\\xA0\\x80"},
         {sixty, sixty},
         {sixty + "b", sixty + "..."},
-        {std::string(20'000'000, 'x'), std::string(60, 'x') + "..."},
+        {std::string(1'000'000, 'x'), std::string(60, 'x') + "..."},
         // Cut before a character that would pass the limit, never in its middle.
         {std::string(59, 'a') + "\xC3\xB6", std::string(59, 'a') + "..."},
         {std::string(58, 'a') + "\xC3\xB6", std::string(58, 'a') + "\xC3\xB6"},
@@ -85,7 +85,7 @@ TEST(input_text, a_reader_stops_at_its_limit_however_much_more_there_is) {
 
 // The session reader and the key-script parser quote what they refuse by the one rule.
 TEST(input_text, session_and_key_script_messages_quote_by_the_rule) {
-    const std::string long_name(20'000'000, 'Q');
+    const std::string long_name(1'000'000, 'Q');
     const struct {
         std::string session;
         std::string error;
