@@ -74,6 +74,10 @@ TEST(replay_options, help_version_and_refusals_each_end_the_parse_with_their_sta
         {{"--random", "1,x", "3"}, "--random: 'x' is not a number from 0 to 65535"},
         {{"--session", "s", "--random", "1"},
          "--random and --session do not go together: the session holds its random values"},
+        // No control byte of the command line reaches the terminal raw.
+        {{"--random", "1,\x1B[2J", "3"}, "--random: '\\x1B[2J' is not a number from 0 to 65535"},
+        {{"--\x1B[2J", "3"}, "unknown option '--\\x1B[2J'"},
+        {{"{\x1B]0;t\x07}"}, "KEYS: unknown key {\\x1B]0;t\\x07}"},
     };
     for (const auto& c : refused) {
         auto r = parse(c.args);
