@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Screenshot names: each picture gets a file of its own, even when another game takes the
 // name between the check that it is free and the file's creation.
+// Links: desktop_shared
 #include "screenshot.hpp"
 
 #include <gtest/gtest.h>
