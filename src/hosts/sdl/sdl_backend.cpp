@@ -15,6 +15,7 @@
 
 #include "clock.hpp"
 #include "delay_timeline.hpp"
+#include "hang_up.hpp"
 #include "png_file.hpp"
 #include "runtime.hpp"
 #include "screenshot.hpp"
@@ -22,6 +23,7 @@
 #include "sdl_sound.hpp"
 #include "sdl_video.hpp"
 #include "timing_log.hpp"
+#include "x11_errors.hpp"
 
 namespace platform {
 namespace {
@@ -32,6 +34,7 @@ class sdl_backend : public backend {
         : options_(std::move(options)), start_ns_(monotonic_ns()) {
         sound_.set_volume(options_.volume);
         if (options_.mute) sound_.disable();
+        hang_up_as_terminate();
     }
     // Reached without finish only when something else ended the process, such as Xlib after
     // the display went away: the window is then left to the system, since destroying it would
@@ -141,6 +144,7 @@ class sdl_backend : public backend {
     }
 
     void finish(int status, const surface& picture) override {
+        x11_ending();  // the status is decided: nothing X does from here changes it
         if (options_.playback) {
             if (!closed_by_player_ && video_.is_open()) {
                 sound_.set(0);

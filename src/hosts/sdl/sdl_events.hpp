@@ -21,7 +21,8 @@ enum class sdl_event_meaning {
     full_screen,    // Alt+Enter: full screen asked for or left; no key
     screenshot,     // Print Screen or Ctrl+F5: the picture is to be saved; no key
     picture_lost,   // the window must be drawn again
-    window_closed,  // the window's close button, or a quit request (SIGINT, SIGTERM)
+    window_closed,  // the window's close button, its destruction by another program, or a quit
+                    // request (SIGINT, SIGTERM, SIGHUP)
 };
 
 class sdl_events {
