@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ctime>
 
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#if !defined(_WIN32) && !defined(__wasm__)
 #include <sys/stat.h>
 #endif
 
@@ -281,7 +281,7 @@ void session_writer::end(int status, std::string_view how) {
 // Whether the file's name still leads to the file written: the file, or the folder it is in,
 // may have been removed (or replaced) while the game played, which the writes never notice.
 bool session_writer::still_named() const {
-#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+#if defined(_WIN32) || defined(__wasm__)
     return true;  // an open file cannot be removed on Windows, nor its folder; the page has none
 #else
     struct stat written {};
