@@ -45,6 +45,7 @@ set(boltramixen_headless_sources src/hosts/headless/headless_backend.cpp)
 set(boltramixen_sdl_sources
   src/hosts/sdl/sdl_backend.cpp
   src/hosts/sdl/sdl_events.cpp
+  src/hosts/sdl/hang_up.cpp
   src/hosts/sdl/sdl_sound.cpp
   src/hosts/sdl/sdl_video.cpp
   src/hosts/sdl/timing_log.cpp

@@ -18,6 +18,7 @@
 #include "clock.hpp"
 #include "delay_timeline.hpp"
 #include "error_text.hpp"
+#include "hang_up.hpp"
 #include "pc_keyboard.hpp"
 #include "png_file.hpp"
 #include "runtime.hpp"
@@ -27,6 +28,7 @@
 #include "sdl_video.hpp"
 #include "timing_log.hpp"
 #include "window_title.hpp"
+#include "x11_errors.hpp"
 
 namespace platform {
 namespace {
@@ -37,6 +39,7 @@ class sdl_backend : public sdl_host {
         : options_(std::move(options)), start_ns_(monotonic_ns()) {
         sound_.set_volume(options_.volume);
         if (options_.mute) sound_.disable();
+        hang_up_as_terminate();
     }
     // Reached without finish only when something else ended the process, such as Xlib after
     // the display went away: the window is then left to the system, since destroying it would
@@ -135,6 +138,7 @@ class sdl_backend : public sdl_host {
     }
 
     void finish(int status, const surface& /*picture*/) override {
+        x11_ending();  // the status is decided: nothing X does from here changes it
         if (options_.hold_message && (status == 106 || status == 255) && video_.is_open()) {
             // The end as the PC's screen showed it once the program had ended.
             hold(end_screen(status), status == 106 ? "runtime error 106 - press a key to close"
@@ -154,6 +158,7 @@ class sdl_backend : public sdl_host {
     void pause_sound(bool paused) override { sound_.set(paused ? 0 : hertz_); }
     void show_watching(const std::string& line) override { set_status(line); }
     void hold_end(const surface& picture, const std::string& line) override {
+        x11_ending();  // the watched session's end is decided
         if (video_.is_open()) hold(picture, line);
     }
 

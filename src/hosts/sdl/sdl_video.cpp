@@ -117,14 +117,12 @@ bool sdl_video::open(const window_settings& settings) {
 #endif
     silence_wayland();
     const bool no_display_named = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+    take_x11_errors();  // before SDL's X11 driver, which keeps the handler it finds
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         no_display_ = true;
         no_window(no_display_named ? "no display (DISPLAY is not set)" : SDL_GetError());
         return false;
     }
-    if (const char* driver = SDL_GetCurrentVideoDriver();
-        driver && std::string_view(driver) == "x11")
-        forgive_late_wakeups();
     if (shows_nothing(SDL_GetCurrentVideoDriver())) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         no_display_ = true;
@@ -170,6 +168,7 @@ bool sdl_video::open(const window_settings& settings) {
     // A screen smaller than 640x480 lets the window be as small as the screen.
     SDL_SetWindowMinimumSize(window_, to_pixels(std::min(screen_width, size.width)),
                              to_pixels(std::min(screen_height, size.height)));
+    watch_x11_window(window_);
     if (known_room && !settings.fullscreen && !settings.maximised) keep_frame_on_screen(usable);
     follow_display();
     if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(

@@ -4,8 +4,13 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+
+#if !defined(_WIN32) && !defined(__wasm__)
+#include <sys/stat.h>
+#endif
 
 #include "backend.hpp"
 #include "error_text.hpp"
@@ -268,8 +273,28 @@ void session_writer::end(int status, std::string_view how) {
     flush_pending_zero();
     end_keys_line();
     write("end " + std::to_string(status) + " " + std::string(how) + "\n");
+    if (file_ && failure_.empty() && !path_.empty() && !still_named()) {
+        failure_ = "removed while the game played";
+        std::fprintf(stderr,
+                     "boltramixen: the session could not be kept: %s, or its folder, was %s\n",
+                     path_.c_str(), failure_.c_str());
+    }
     if (file_) std::fclose(file_);
     file_ = nullptr;
+}
+
+// Whether the file's name still leads to the file written: the file, or the folder it is in,
+// may have been removed (or replaced) while the game played, which the writes never notice.
+bool session_writer::still_named() const {
+#if defined(_WIN32) || defined(__wasm__)
+    return true;  // an open file cannot be removed on Windows, nor its folder; the page has none
+#else
+    struct stat written {};
+    struct stat named {};
+    if (fstat(fileno(file_), &written) != 0) return true;
+    return stat(path_.c_str(), &named) == 0 && named.st_dev == written.st_dev &&
+           named.st_ino == written.st_ino;
+#endif
 }
 
 }  // namespace platform

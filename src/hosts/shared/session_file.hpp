@@ -101,6 +101,7 @@ class session_writer : public session_recorder {
     void put(std::string_view text);
     void end_keys_line();
     void flush_pending_zero();
+    bool still_named() const;
 
     std::FILE* file_ = nullptr;
     std::string path_;  // for the warning; empty: none
