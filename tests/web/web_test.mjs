@@ -242,10 +242,11 @@ cases.tones = async (browser, site) => {
 // Every timer of the page made late by lag ms, as on a busy machine: within the lookahead the
 // jingle's tones keep their lengths; later, a tone starts late and ends when it should (the
 // delay after it, begun on the line, then ends at once and the next tone is on time again);
-// more than a lookahead late, a tone is dropped (and the delay after it, which makes up 200 ms
-// at most, puts the next on time). The first tone, which no timer precedes, is never late.
+// more than a lookahead late, or left too short by its lateness to be more than a click, a tone
+// is dropped (and the delay after it, which makes up 200 ms at most, puts the next on time).
+// The first tone, which no timer precedes, is never late.
 cases.late = async (browser, site) => {
-  for (const lag of [60, 150, 300]) {
+  for (const lag of [60, 150, 197, 300]) {
     const s = new Session(browser, `late ${lag} ms`);
     await s.open(site.url + '?test=1&trace=1');
     await browser.evaluate(`boltramixen.lagTimers(${lag})`);
@@ -256,17 +257,21 @@ cases.late = async (browser, site) => {
     const dropped = tones.slice(1).filter((t) => t.dropped);
     if (tones[0].late || tones[0].dropped) fail(`timers ${lag} ms late: the first tone is late: ${JSON.stringify(tones[0])}`);
     if (lag > 100 && late.length === 0) fail(`timers ${lag} ms late: no tone late: ${JSON.stringify(tones)}`);
-    if (lag >= 300 && dropped.length === 0) fail(`timers ${lag} ms late: no tone dropped: ${JSON.stringify(tones)}`);
-    console.log(`ok: timers ${lag} ms late: ${late.length} of ${tones.length} tones late, ${dropped.length} dropped, none longer than asked`);
+    if (lag > 190 && dropped.length === 0) fail(`timers ${lag} ms late: no tone dropped: ${JSON.stringify(tones)}`);
+    const stalled = tones.filter((t) => t.stall > 0).map((t) => t.stall.toFixed(2));
+    console.log(`ok: timers ${lag} ms late: ${late.length} of ${tones.length} tones late, ${dropped.length} dropped, ` +
+                `none longer than asked${stalled.length ? `, delays begun late by a stalled page (ms): ${stalled.join(' ')}` : ''}`);
   }
 };
 
 // Renders the tones of a jingle from the page's log offline and checks them against the log:
 // a tone on time lasts its delay exactly (100 ms, to the millisecond); a late one starts when
-// it was asked for and ends when it should have; none sounds longer than its delay. Returns
-// each tone as { hertz, ms, late, dropped }.
+// it was asked for and ends when it should have; none sounds longer than its delay, and none
+// is a click. Each tone is rendered on a channel of its own, so that it is measured inside
+// itself, never across its joins with the tones either side. Returns each tone as
+// { hertz, ms, late, dropped }, with the log on failure.
 async function checkJingle(browser, what, from = 0) {
-  const r = await browser.evaluate(`(async () => {
+  const { measured: r, log } = await browser.evaluate(`(async () => {
     const all = boltramixen.tones.slice(${from});
     // The jingle: its first ten changes, with the holds and releases among them.
     let changes = 0, end = 0;
@@ -274,66 +279,70 @@ async function checkJingle(browser, what, from = 0) {
     const log = all.slice(0, end);
     const rate = 48000, t0 = log[0][4] - 0.05;
     const last = Math.max(...log.map((e) => e[1] ?? e[3]));
-    const context = new OfflineAudioContext(1, Math.ceil((last - t0 + 0.2) * rate), rate);
+    const tones = log.filter(([w, , hertz]) => w === 'tone' && hertz > 0).length;
+    const context = new OfflineAudioContext(tones, Math.ceil((last - t0 + 0.2) * rate), rate);
+    context.destination.channelInterpretation = 'discrete';
+    const merger = context.createChannelMerger(tones);
+    merger.connect(context.destination);
     const schedule = new boltramixen.ToneSchedule(context);
-    schedule.setLevel(1);
-    for (const entry of log) schedule.replay(entry, t0);
-    const samples = (await context.startRendering()).getChannelData(0);
-    // What sounds: runs of samples away from silence, each split into tones where the spacing
-    // of its zero crossings (a tone's half period) changes.
-    const segments = [];
-    for (let i = 0; i < samples.length;) {
-      while (i < samples.length && Math.abs(samples[i]) < 1e-6) ++i;
-      if (i >= samples.length) break;
-      let j = i;
-      while (j < samples.length && (Math.abs(samples[j]) >= 1e-6 || Math.abs(samples[j + 1] ?? 0) >= 1e-6)) ++j;
-      const crossings = [i];
-      for (let k = i + 1; k < j; ++k) if ((samples[k - 1] > 0) !== (samples[k] > 0)) crossings.push(k);
-      let begin = i, spacing = null;
-      for (let c = 1; c < crossings.length; ++c) {
-        const d = crossings[c] - crossings[c - 1];
-        if (spacing !== null && Math.abs(d - spacing) > 3 && c + 1 < crossings.length &&
-            Math.abs(crossings[c + 1] - crossings[c] - d) <= 3) {
-          segments.push([begin, crossings[c - 1], spacing]);
-          begin = crossings[c - 1];
-          spacing = d;
-        } else if (spacing === null) {
-          spacing = d;
-        }
+    // The oscillators of the nth tone (one, or more if a key wait starts it again) go to
+    // channel n, each channel at the level the page plays at.
+    const channels = [];
+    for (const entry of log) {
+      if (entry[0] === 'tone' && entry[2] > 0) {
+        const gain = context.createGain();
+        gain.connect(merger, 0, channels.length);
+        channels.push(gain);
+        schedule.master = gain;
       }
-      segments.push([begin, j, spacing]);
-      i = j;
+      schedule.setLevel(1);
+      schedule.replay(entry, t0);
     }
-    const tones = log.filter(([w, , hertz]) => w === 'tone' && hertz > 0);
+    const rendered = await context.startRendering();
     const measured = [];
-    let next = 0;
-    for (const [, at, hertz, asked, due] of tones) {
-      if (at === null) { measured.push({ hertz, dropped: true, late: true }); continue; }
-      const segment = segments[next++];
-      if (!segment) { measured.push({ hertz, ms: 0, late: asked > due, at: (at - t0) * 1000, due: (due - t0) * 1000 }); continue; }
-      const [first, stop, spacing] = segment;
-      measured.push({ hertz, half: spacing, wantHalf: rate / (2 * hertz), ms: (stop - first) * 1000 / rate, late: asked > due,
-                      at: first * 1000 / rate, due: (due - t0) * 1000 });
+    let n = 0;
+    for (const [k, [w, at, hertz, asked, due]] of log.entries()) {
+      if (w !== 'tone' || hertz <= 0) continue;
+      // A delay begun later than its tone should end (the page's run stalled between the two
+      // calls, on a busy machine) holds the tone to when it was begun: by so much longer.
+      let stall = 0;
+      for (let h = k + 1; h < log.length && log[h][0] !== 'tone'; ++h) {
+        if (log[h][0] === 'hold') stall = Math.max(0, log[h][3] - log[h][4]) * 1000;
+      }
+      const samples = rendered.getChannelData(n++);
+      let first = 0, stop = samples.length;
+      while (first < stop && samples[first] === 0) ++first;
+      while (stop > first && samples[stop - 1] === 0) --stop;
+      if (first === stop) { measured.push({ hertz, dropped: true, late: true }); continue; }
+      // The half period: the median spacing of the zero crossings, the first and last spacing
+      // (from the tone's start, to its end) left out.
+      const crossings = [];
+      for (let k = first + 1; k < stop; ++k) if ((samples[k - 1] > 0) !== (samples[k] > 0)) crossings.push(k);
+      const spacings = crossings.slice(1).map((c, k) => c - crossings[k]).sort((x, y) => x - y);
+      measured.push({ hertz, half: spacings[Math.floor(spacings.length / 2)] ?? null, wantHalf: rate / (2 * hertz),
+                      ms: (stop - first) * 1000 / rate, late: asked > due, at: first * 1000 / rate, due: (due - t0) * 1000, stall });
     }
-    return measured;
+    return { measured, log: log.map(([w, at, hertz, asked, due]) => [w, at === null ? null : +((at - t0) * 1000).toFixed(2), hertz,
+                                                                      +((asked - t0) * 1000).toFixed(2), +((due - t0) * 1000).toFixed(2)]) };
   })()`);
   const hertz = [100, 200, 300, 400, 500];
   for (const [i, t] of r.entries()) {
-    const all = JSON.stringify(r.map(({ hertz: h, ms, late, dropped }) => ({ h, ms: ms?.toFixed(2), late, dropped })));
+    const all = `${JSON.stringify(r.map(({ hertz: h, ms, late, dropped }) => ({ h, ms: ms?.toFixed(2), late, dropped })))}; ` +
+                `the log, ms [what, at, Hz, asked, due]: ${JSON.stringify(log)}`;
     if (t.hertz !== hertz[i]) fail(`${what}: tone ${i + 1} is ${t.hertz} Hz, want ${hertz[i]} Hz (all: ${all})`);
     if (t.dropped) continue;
     if (!(Math.abs(t.half - t.wantHalf) <= 1.5)) fail(`${what}: tone ${i + 1}'s half period is ${t.half} samples, not ${t.wantHalf} (all: ${all})`);
-    // A tone after a late one begins where that one stopped, off the wave's period: to a half
-    // period, as there.
-    const after = i > 0 && r[i - 1].late && !r[i - 1].dropped ? 500 / t.hertz : 0;
-    if (!t.late && Math.abs(t.ms - 100) > 1 + after) {
+    if (!t.late && Math.abs(t.ms - 100 - t.stall) > 1) {
       fail(`${what}: tone ${i + 1} is ${t.hertz} Hz for ${t.ms.toFixed(2)} ms, want ${hertz[i]} Hz for 100 ms (all: ${all})`);
     }
-    // A late one sounds from when it was asked to when it was due to end. It started off the
-    // wave's period, so its end, where the next tone begins, is found to a half period.
-    const shouldEnd = t.due + 100, within = 1 + 500 / t.hertz;
-    if (t.late && (t.ms > 100 + within || Math.abs(t.at + t.ms - shouldEnd) > within)) {
+    // A late one sounds from when it was asked to when it was due to end.
+    const shouldEnd = t.due + 100 + t.stall;
+    if (t.late && (t.ms > 101 + t.stall || Math.abs(t.at + t.ms - shouldEnd) > 1)) {
       fail(`${what}: late tone ${i + 1} sounds ${t.ms.toFixed(2)} ms from ${t.at.toFixed(2)}, not to ${shouldEnd.toFixed(2)} ms (all: ${all})`);
+    }
+    // Cut shorter than 10 ms or two of its periods, a late tone would be a click: dropped.
+    if (t.late && t.ms < Math.max(10, 2000 / t.hertz) - 1) {
+      fail(`${what}: late tone ${i + 1} sounds only ${t.ms.toFixed(2)} ms, a click, not dropped (all: ${all})`);
     }
   }
   return r;
