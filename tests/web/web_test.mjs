@@ -1010,6 +1010,83 @@ cases.speech = async (browser, site) => {
   console.log('ok: the live region says the menu, the hint, the guess and the report in Hungarian; with captions the strip and the region say them in English, the picture placed above the strip as the replay draws it');
 };
 
+// The captions where there is room, at a menu and at the warning box's four lines: on a
+// phone held upright the picture, the strip, then the keypad, apart; on a wide desktop a column
+// beside the picture; on a narrower one lines under it. Everywhere the strip shows all the
+// screen's lines without scrolling, nothing overlaps or leaves the window, and the picture is
+// the wasm's placement of the area the strip (and the keypad) leave.
+cases.captions = async (browser, site) => {
+  const check = (what, { beside, keypad }) => browser.evaluate(`(async () => {
+    const $ = (id) => document.getElementById(id);
+    const box = (id) => $(id).getBoundingClientRect();
+    const c = box('screen'), t = box('captions'), k = box('keypad');
+    const problems = [];
+    const strip = $('captions');
+    if (strip.hidden) problems.push('no strip');
+    if (strip.scrollHeight > strip.clientHeight + 1) problems.push('the strip overflows: ' + strip.scrollHeight + ' > ' + strip.clientHeight);
+    for (const line of strip.children) {
+      const r = line.getBoundingClientRect();
+      if (r.top < t.top - 0.5 || r.bottom > t.bottom + 0.5) problems.push('a line out of sight: ' + line.textContent);
+    }
+    const apart = (a, b) => a.right <= b.left + 0.5 || b.right <= a.left + 0.5 || a.bottom <= b.top + 0.5 || b.bottom <= a.top + 0.5;
+    const rects = [['picture', c], ['strip', t], ['bar', box('bar')]];
+    if (${keypad}) rects.push(['keypad', k]);
+    for (const [n, r] of rects) {
+      if (r.left < -0.5 || r.top < -0.5 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5) problems.push(n + ' leaves the window');
+    }
+    for (let i = 0; i < rects.length; ++i) for (let j = i + 1; j < rects.length; ++j) {
+      if (!apart(rects[i][1], rects[j][1])) problems.push(rects[i][0] + ' overlaps ' + rects[j][0]);
+    }
+    if (document.documentElement.scrollHeight > innerHeight) problems.push('the page scrolls');
+    if (${beside}) {
+      if (Math.abs(t.left - c.right) > 0.5 || Math.abs(t.top - c.top) > 0.5) problems.push('the strip is not beside the picture');
+    } else {
+      if (Math.abs(t.top - c.bottom) > 0.5) problems.push('the strip is not right under the picture');
+      if (${keypad} && Math.abs(k.top - t.bottom) > 0.5) problems.push('the keypad is not right under the strip');
+    }
+    const dpr = devicePixelRatio, bar = $('bar').offsetHeight;
+    const areaW = innerWidth - (${beside} ? t.width : 0) - (${keypad} && innerWidth > innerHeight ? k.width : 0);
+    const areaH = innerHeight - bar - (${beside} ? 0 : t.height) - (${keypad} && innerWidth < innerHeight ? k.height : 0);
+    const [, , pw, ph] = await boltramixen.place(Math.floor(areaW * dpr), Math.floor(areaH * dpr), false);
+    if ($('screen').width !== pw || $('screen').height !== ph) problems.push('the picture is ' + $('screen').width + 'x' + $('screen').height + ', not ' + pw + 'x' + ph);
+    return { problems, lines: [...strip.children].map((p) => p.textContent),
+             rects: Object.fromEntries(rects.map(([n, r]) => [n, [r.left, r.top, r.width, r.height].map(Math.round).join(' ')])) };
+  })()`).then((r) => {
+    if (r.problems.length) fail(`${what}: ${r.problems.join('; ')} (${JSON.stringify(r)})`);
+    return r.lines;
+  });
+  const sizes = [
+    { what: 'an upright phone', width: 390, height: 844, dpr: 3, mobile: true, beside: false, keypad: true },
+    { what: 'a wide desktop', width: 1366, height: 768, dpr: 1, mobile: false, beside: true, keypad: false },
+    { what: 'a narrower desktop', width: 1024, height: 768, dpr: 1, mobile: false, beside: false, keypad: false },
+  ];
+  for (const size of sizes) {
+    await browser.send('Emulation.setDeviceMetricsOverride', { width: size.width, height: size.height, deviceScaleFactor: size.dpr, mobile: size.mobile });
+    await browser.send('Emulation.setTouchEmulationEnabled', { enabled: size.mobile, maxTouchPoints: size.mobile ? 5 : 1 });
+    const s = new Session(browser, `captions ${size.width}`);
+    await s.open(site.url + '?test=1&trace=1');
+    if (await browser.evaluate("document.getElementById('english').getAttribute('aria-pressed') !== 'true'")) {
+      await browser.evaluate("document.getElementById('english').click()");
+    }
+    if (size.mobile) {  // tapped, as a key would show a keyboard and take the keypad away
+      const at = await browser.evaluate("(() => { const r = document.getElementById('start').getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; })()");
+      await browser.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at] });
+      await browser.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    } else {
+      await type(browser, options.replay, ' ');
+    }
+    // The warning box, whole.
+    await browser.until("[...document.getElementById('captions').children].some((p) => p.textContent.includes('goes on by itself'))", `${size.what}: the warning box's captions`, 20);
+    const box = await check(`${size.what}, the warning box`, size);
+    if (!box.some((l) => l.includes('Attention!'))) fail(`${size.what}: the warning box's captions are ${JSON.stringify(box)}`);
+    await s.waitCount(MENU, 1);
+    await browser.until("[...document.getElementById('captions').children].some((p) => p.textContent === 'Type the right code!')", `${size.what}: the menu's captions`, 20);
+    const menu = await check(`${size.what}, the menu`, size);
+    for (const line of ['1: Bomber!', '2: Lotto!', '3: Quit']) if (!menu.includes(line)) fail(`${size.what}: the menu's captions are ${JSON.stringify(menu)}`);
+  }
+  console.log('ok: captions apart from the picture and keypad, never scrolling: under the picture on a phone (the keypad below them) and a narrower desktop, beside it on a wide one');
+};
+
 // What a first visit loads, with an empty cache, until the first picture of the game: every
 // file Chromium asked the server for, gzip -9 each, at most FIRST_VISIT_BYTES in all. The install
 // icons (the web app manifest's) are outside the budget; the files asked for later (the program
