@@ -1087,6 +1087,73 @@ cases.captions = async (browser, site) => {
   console.log('ok: captions apart from the picture and keypad, never scrolling: under the picture on a phone (the keypad below them) and a narrower desktop, beside it on a wide one');
 };
 
+// Every way of pressing a key. The picture has a focus ring while it has the keys and says
+// "Click the game to type" while a control has them; Enter after Save session on the end screen
+// plays again. On a phone, a keypad button pressed by a click alone (a screen reader's or
+// switch's activation) acts as a tap does, and a tap (pointerdown, then click) acts once; the
+// "-" (which with Enter ends the game) stands away from the keys that correct.
+cases.press = async (browser, site) => {
+  const s = new Session(browser, 'press');
+  await s.open(site.url + '?test=1&trace=1');
+  await s.start();
+  await s.atWait('menu');
+  const focus = "({ active: document.activeElement.id, hint: !document.getElementById('unfocused').hidden, ring: getComputedStyle(document.getElementById('screen')).outlineStyle })";
+  let f = await browser.evaluate(focus);
+  if (f.active !== 'screen' || f.hint || f.ring === 'none') fail(`in play with the keys: ${JSON.stringify(f)}`);
+  await browser.evaluate("document.getElementById('mute').focus()");
+  await browser.until("!document.getElementById('unfocused').hidden", "'Click the game to type' with the focus on the bar", 5);
+  f = await browser.evaluate(`[${focus}, document.getElementById('unfocused').textContent, (() => { const u = document.getElementById('unfocused').getBoundingClientRect(), c = document.getElementById('screen').getBoundingClientRect(); return u.top >= c.top && u.bottom <= c.bottom && u.left >= c.left && u.right <= c.right; })()]`);
+  if (f[1] !== 'Click the game to type' || !f[2]) fail(`with the focus on the bar: ${JSON.stringify(f)}`);
+  const box = await browser.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()");
+  for (const type of ['mousePressed', 'mouseReleased']) {
+    await browser.send('Input.dispatchMouseEvent', { type, x: box[0], y: box[1], button: 'left', clickCount: 1 });
+  }
+  await browser.until("document.activeElement.id === 'screen' && document.getElementById('unfocused').hidden", 'the picture focused again, the line gone', 5);
+  // The end screen: Enter on Save session saves, the focus goes back to Play again, and the next
+  // Enter plays again.
+  await browser.send('Browser.setDownloadBehavior', { behavior: 'deny' });
+  await s.type('3');
+  await browser.until("boltramixen.ended === 0 && !document.getElementById('end').hidden", 'the end screen');
+  await browser.evaluate("document.getElementById('save-end').focus()");
+  await press(browser, { usage: 0x28, modifiers: 0, text: '' });
+  await browser.until("document.activeElement.id === 'again'", 'the focus back on Play again after saving', 5);
+  await press(browser, { usage: 0x28, modifiers: 0, text: '' });
+  await browser.until("boltramixen.state === 'running' && document.getElementById('end').hidden", 'Enter playing again after saving', 10);
+
+  // The phone's keypad.
+  await browser.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
+  await browser.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  const p = new Session(browser, 'press phone');
+  await p.open(site.url + '?test=1&trace=1');
+  const centre = (selector) => browser.evaluate(`(() => { const r = document.querySelector('${selector}').getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height }; })()`);
+  const tap = async (selector) => {
+    const { x, y } = await centre(selector);
+    await browser.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+    await browser.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  };
+  await tap('#start');
+  await p.waitCount(MENU, 1);
+  await browser.until("boltramixen.waiting === 'key'", 'the menu');
+  const key = (usage) => `#keypad [data-usage="${usage}"]`;
+  await browser.evaluate(`document.querySelector('${key('1E')}').click()`);  // no pointer: a click alone
+  p.keys += '1';
+  await p.atWait('difficulty after a click');
+  await tap(key('1E'));
+  p.keys += '1';
+  await p.atWait('defusal after a tap');
+  await tap(key('1F'));
+  p.keys += '2';
+  await p.atWait('a digit tapped once');
+  const minus = await centre(key('2D'));
+  for (const other of ['2A', '29']) {  // Backspace, Esc
+    const o = await centre(key(other));
+    if (Math.abs(minus.x - o.x) < 1.5 * minus.w && Math.abs(minus.y - o.y) < 1.5 * minus.h) {
+      fail(`the keypad's "-" stands next to ${other === '2A' ? 'Backspace' : 'Esc'}: ${JSON.stringify([minus, o])}`);
+    }
+  }
+  console.log('ok: a focus ring with the keys, "Click the game to type" without; Enter after saving plays again; a keypad click acts, a tap once; "-" away from Backspace and Esc');
+};
+
 // What a first visit loads, with an empty cache, until the first picture of the game: every
 // file Chromium asked the server for, gzip -9 each, at most FIRST_VISIT_BYTES in all. The install
 // icons (the web app manifest's) are outside the budget; the files asked for later (the program

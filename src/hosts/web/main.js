@@ -87,6 +87,7 @@ function startProgram(module) {
   $('save').disabled = !!page.watch;
   page.program = program;
   page.screen = 'running';
+  showFocus();
   if (!marks.instantiated) marks.instantiated = performance.now();
   window.addEventListener('beforeunload', askFirst);
   program.run();
@@ -108,6 +109,7 @@ function showEnd(ending) {
   if (!page.watch) page.recorded = page.program.recorded();
   page.program = null;
   page.screen = 'ended';
+  showFocus();
   page.ended = ending.status;
   window.removeEventListener('beforeunload', askFirst);
   showEndScreen(ending, { watched: !!page.watch, saveable: !!page.recorded });
@@ -133,11 +135,22 @@ function showStart(text) {
   page.screen = 'start';
 }
 
-// The session of the game being played, or of the last one played, as a file.
+// The session of the game being played, or of the last one played, as a file. Saved from the
+// end screen, the focus goes back to Play again, so that Enter plays again rather than saving
+// once more.
 function saveSession() {
   const text = page.program && !page.watch ? page.program.recorded() : page.recorded;
   if (text) download(new Blob([text], { type: 'text/plain' }), 'txt');
+  if (page.screen === 'ended') $('again').focus();
 }
+
+// While a game runs without the keys (the focus is on a control), the picture says so; with
+// them, it has a focus ring.
+function showFocus() {
+  $('unfocused').hidden = page.screen !== 'running' || document.activeElement === $('screen');
+}
+document.addEventListener('focusin', showFocus);
+document.addEventListener('focusout', () => setTimeout(showFocus));
 
 // A session to watch, from a file or an address (sessions.js): the run under way stops, and
 // the start screen's key or click (which lets the page make sound) starts watching it.
@@ -224,18 +237,31 @@ document.addEventListener('drop', (e) => {
   if (e.dataTransfer.files[0]) watchFrom(e.dataTransfer.files[0]);
 });
 if (params.has('session')) watchFrom(params.get('session'));
+// A keypad button acts at its pointerdown (a tap is felt at once), or at a click that no
+// pointerdown on it began (switch access, voice control, a screen reader's activation), never
+// twice for one press.
+let pressedByPointer = null;  // the button whose pointerdown acted, until its click
+const pressKeypad = (button) => {
+  if (page.screen === 'ended') {
+    if (button.dataset.usage === '28') playAgain();  // Enter plays again
+    return;
+  }
+  const text = button.dataset.text;
+  keyForProgram({ usage: parseInt(button.dataset.usage, 16), modifiers: 0, letter: 0,
+                  codePoint: text ? text.codePointAt(0) : 0 });
+};
 for (const button of document.querySelectorAll('#keypad button')) {
-  button.addEventListener('click', () => { if (page.screen === 'start') begin(); });
+  button.addEventListener('click', () => {
+    const byPointer = pressedByPointer === button;
+    pressedByPointer = null;
+    // A click, not a pointerdown, starts: a touch lets a page start sound only once it ends.
+    if (page.screen === 'start') begin();
+    else if (!byPointer) pressKeypad(button);
+  });
   button.addEventListener('pointerdown', (e) => {
     e.preventDefault();
-    if (page.screen === 'start') return;
-    if (page.screen === 'ended') {
-      if (button.dataset.usage === '28') playAgain();  // Enter plays again
-      return;
-    }
-    const text = button.dataset.text;
-    keyForProgram({ usage: parseInt(button.dataset.usage, 16), modifiers: 0, letter: 0,
-                    codePoint: text ? text.codePointAt(0) : 0 });
+    pressedByPointer = button;
+    if (page.screen !== 'start') pressKeypad(button);
   });
 }
 
