@@ -735,12 +735,13 @@ cases.offline = async (browser) => {
     })()`);
     await browser.until("(async () => (await caches.keys()).length === 1)()", 'the cache');
     const first = await kept();
-    const want = ['/', '/index.html', '/main.js', '/boltramixen.wasm', '/favicon.png', '/manifest.webmanifest', '/icon-192.png', '/icon-512.png'];
+    const want = ['/', '/index.html', '/main.js', '/boltramixen.wasm', '/boltramixen-watch.wasm', '/favicon.png', '/manifest.webmanifest',
+                  '/icon-192.png', '/icon-512.png', '/LICENSE', '/NOTICE.fonts'];
     if (want.some((f) => !first.files.includes(f))) fail(`the cache ${first.names} keeps ${first.files.join(' ')}`);
     // What the visit loaded, each file once, as gzip-compressed.
     await sleep(500);
     const install = ['/icon-192.png', '/icon-512.png'];
-    const loaded = [...new Set(site.requests.map(({ path }) => (path === '/' ? '/index.html' : path)))];
+    const loaded = [...new Set(site.requests.filter((r) => !r.worker).map(({ path }) => (path === '/' ? '/index.html' : path)))];
     let bytes = 0;
     const each = [];
     for (const p of loaded.filter((p) => !install.includes(p))) {
@@ -752,25 +753,63 @@ cases.offline = async (browser) => {
     console.log(`the first visit loads ${bytes} bytes gzip-compressed: ${each.join(', ')} (target at most 60,000)`);
     const { installabilityErrors } = await browser.send('Page.getInstallabilityErrors');
     if (installabilityErrors.length) fail(`the page is not installable: ${JSON.stringify(installabilityErrors)}`);
-    // A new site (another cache name) replaces the old cache.
+    // A session replaced on the server is the new one: only the site's own files are kept.
+    let session = 'one';
+    // A new site: one file changed (the program that watches, a custom section more), and the
+    // worker with the new hash. The open tab goes on with the old version whole: its page,
+    // its watching program; the new one is offered at an end, not in the game, and a Reload
+    // there brings it, whole, and only it is kept.
+    const oldWatch = readFileSync(join(options.site, 'boltramixen-watch.wasm'));
+    const newWatch = Buffer.concat([oldWatch, Buffer.from([0, 4, 3, 0x6e, 0x65, 0x77])]);
     const renamed = first.names[0] + '-new';
     const worker = readFileSync(join(options.site, 'sw.js'), 'utf8').replace(first.names[0], renamed);
+    let changed = false;
     site.close();
     const again = await serve(options.site, {
       port: new URL(site.url).port,
-      answer: (path) => (path === '/sw.js' ? { status: 200, type: 'text/javascript', body: worker } : null) });
+      answer: (path) => (path === '/replaced.txt' ? { status: 200, type: 'text/plain', body: session }
+        : changed && path === '/sw.js' ? { status: 200, type: 'text/javascript', body: worker }
+        : changed && path === '/boltramixen-watch.wasm' ? { status: 200, type: 'application/wasm', body: newWatch } : null) });
+    const fetched = (path) => browser.evaluate(`fetch('${path}').then((r) => r.arrayBuffer()).then((b) => b.byteLength)`);
+    const text = (path) => browser.evaluate(`fetch('${path}').then((r) => r.text())`);
     try {
+      if (await text('replaced.txt') !== 'one') fail('the session before it was replaced');
+      session = 'two';
+      if (await text('replaced.txt') !== 'two') fail('a session replaced on the server is still the old one: the worker kept it');
+      changed = true;
       await browser.evaluate('navigator.serviceWorker.getRegistration().then((r) => r.update())');
-      await browser.until(`(async () => (await caches.keys()).join() === '${renamed}')()`, 'the new cache alone', 30);
+      await browser.until("navigator.serviceWorker.getRegistration().then((r) => !!r.waiting)", 'the new version installed and waiting', 30);
+      const names = await browser.evaluate('caches.keys()');
+      if (names.length !== 2) fail(`with the new version waiting the caches are ${names.join(' ')}`);
+      if (await fetched('boltramixen-watch.wasm') !== oldWatch.length) fail('the open tab of the old version got the new boltramixen-watch.wasm');
+      await sleep(200);
+      if (await browser.evaluate("!document.getElementById('update').hidden")) fail('the new version is offered in the middle of a game');
+      await browser.until("document.getElementById('speech').textContent.includes('Ird be a megfelelo kodot!')", 'the main menu', 20);
+      await type(browser, options.replay, '3');  // at the main menu: the game ends
+      await browser.until("!document.getElementById('end').hidden && !document.getElementById('update').hidden", 'the new version offered at the end', 10);
+      if (await fetched('boltramixen-watch.wasm') !== oldWatch.length) fail('at the end the old tab gets the new boltramixen-watch.wasm');
+      const said = await browser.evaluate("document.getElementById('update').textContent");
+      if (!said.startsWith('A new version is ready')) fail(`the update says '${said}'`);
     } finally {
       again.close();
     }
     stopped = true;
-    // No server: a reload plays to the main menu.
+    // No server: the Reload brings the new version from its cache, alone, and the page plays
+    // to the main menu and watches a session.
+    await browser.evaluate("window.beforeReload = true; document.getElementById('reload').click()");
+    await browser.until(`(async () => window.beforeReload === undefined && document.getElementById('start').textContent.startsWith('Press') && (await caches.keys()).join() === '${renamed}')()`, 'the new version alone, reloaded', 30);
+    if (await fetched('boltramixen-watch.wasm') !== newWatch.length) fail('after the Reload boltramixen-watch.wasm is not the new one');
     const s = new Session(browser, 'offline');
     await s.open(site.url + '?test=1&trace=1');
     await s.start();
-    console.log('ok: with no server the page reloads and plays to the main menu; a new site replaced the old cache; installable');
+    // Watching offline: a session file chosen, its program from the cache.
+    const { root } = await browser.send('DOM.getDocument');
+    const { nodeId } = await browser.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#session-file' });
+    await browser.send('DOM.setFileInputFiles', { nodeId, files: [join(sessionsDir, 'defusal.txt')] });
+    await browser.until("document.getElementById('start').textContent.includes('watch defusal.txt')", 'the session offered offline', 20);
+    await type(browser, options.replay, ' ');
+    await browser.until("boltramixen.state === 'running'", 'watching offline', 10);
+    console.log('ok: a session replaced on the server is the new one; a new site waits while the old tab plays it whole, is offered at the end, and its Reload brings it whole; with no server the page plays to the main menu and watches a session; installable');
   } finally {
     if (!stopped) site.close();
   }
@@ -1165,7 +1204,8 @@ cases.firstvisit = async (browser, site) => {
   await s.open(site.url + '?test=1&trace=1');
   await s.start();
   await browser.until('boltramixen.marks.firstPicture', 'the first picture');
-  const asked = [...new Set(site.requests.map((r) => (r.path === '/' ? '/index.html' : r.path)))];
+  // The service worker's own requests keep the whole site for offline, from the first picture on.
+  const asked = [...new Set(site.requests.filter((r) => !r.worker).map((r) => (r.path === '/' ? '/index.html' : r.path)))];
   const icons = new Set();
   for (const name of readdirSync(options.site).filter((f) => /\.webmanifest$|^manifest\.json$/.test(f))) {
     for (const icon of JSON.parse(readFileSync(join(options.site, name), 'utf8')).icons || []) {

@@ -33,6 +33,7 @@ const page = {
   rules: null,      // the wasm's answers (placement, the browser's keys), once it compiled
   failure: null,    // the LoadFailure that keeps the game from starting
   notice: null,     // why the session asked for was refused, for the start screen
+  update: null,     // lets a new version of the site, installed and waiting, take over
 };
 // What the start screen asks for, by the input the page expects.
 const startPrompt = () => (page.keypad ? 'Tap to start' : 'Press a key or click to start');
@@ -46,7 +47,15 @@ const sound = new Sound();
 const speech = new Speech();
 view.onFirstPicture = () => {
   marks.firstPresent = performance.now();
-  requestAnimationFrame(() => { marks.firstPicture = performance.now(); });
+  requestAnimationFrame(() => {
+    marks.firstPicture = performance.now();
+    // The site is kept for offline once the game shows, so that keeping it (every file of
+    // it) never slows a first visit's first picture.
+    keepOffline((takeOver) => {
+      page.update = takeOver;
+      showLines();
+    });
+  });
 };
 
 const layout = () => view.layout({ keypad: page.keypad, integer: settings.scale === 'integer' });
@@ -61,7 +70,6 @@ const placer = modulePromise.then((module) => {
   page.rules = exports;
   layout();
   $('start').textContent = startText();
-  keepOffline();
   return exports;
 });
 placer.catch((e) => {
@@ -87,7 +95,7 @@ function startProgram(module) {
   $('save').disabled = !!page.watch;
   page.program = program;
   page.screen = 'running';
-  showFocus();
+  showLines();
   if (!marks.instantiated) marks.instantiated = performance.now();
   window.addEventListener('beforeunload', askFirst);
   program.run();
@@ -97,6 +105,7 @@ async function begin() {
   if (page.screen !== 'start' || !page.rules) return;
   marks.start = performance.now();
   page.screen = 'starting';
+  showLines();
   $('start').hidden = true;
   $('screen').focus();
   sound.setLevel(soundLevel());
@@ -109,7 +118,7 @@ function showEnd(ending) {
   if (!page.watch) page.recorded = page.program.recorded();
   page.program = null;
   page.screen = 'ended';
-  showFocus();
+  showLines();
   page.ended = ending.status;
   window.removeEventListener('beforeunload', askFirst);
   showEndScreen(ending, { watched: !!page.watch, saveable: !!page.recorded });
@@ -125,6 +134,7 @@ function playAgain() {
     return;
   }
   page.screen = 'starting';
+  showLines();
   $('screen').focus();
   modulePromise.then(startProgram);
 }
@@ -133,6 +143,7 @@ function showStart(text) {
   $('start').textContent = text;
   $('start').hidden = false;
   page.screen = 'start';
+  showLines();
 }
 
 // The session of the game being played, or of the last one played, as a file. Saved from the
@@ -144,13 +155,16 @@ function saveSession() {
   if (page.screen === 'ended') $('again').focus();
 }
 
-// While a game runs without the keys (the focus is on a control), the picture says so; with
-// them, it has a focus ring.
-function showFocus() {
+// The lines the page shows over the picture by its screen: while a game runs without the keys
+// (the focus is on a control), that it has not them (with them, the picture has a focus ring);
+// at the start screen and at an end, never in a game, that a new version is ready.
+function showLines() {
   $('unfocused').hidden = page.screen !== 'running' || document.activeElement === $('screen');
+  $('update').hidden = !page.update || !['start', 'ended'].includes(page.screen);
 }
-document.addEventListener('focusin', showFocus);
-document.addEventListener('focusout', () => setTimeout(showFocus));
+document.addEventListener('focusin', showLines);
+document.addEventListener('focusout', () => setTimeout(showLines));
+$('reload').addEventListener('click', () => { if (page.update) page.update(); });
 
 // A session to watch, from a file or an address (sessions.js): the run under way stops, and
 // the start screen's key or click (which lets the page make sound) starts watching it.

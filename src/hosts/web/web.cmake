@@ -87,10 +87,10 @@ add_custom_command(
   DEPENDS ${BOLTRAMIXEN_REPLAY} ${CMAKE_SOURCE_DIR}/tools/make_icon.py
   VERBATIM)
 
-# The service worker keeps what a visit needs to play offline; the licence texts it keeps once
-# they are looked at.
-set(kept index.html main.js boltramixen.wasm favicon.png manifest.webmanifest icon-192.png
-         icon-512.png)
+# The service worker keeps every file of the site, the program that watches sessions among
+# them, so that one version is kept whole and named by the hash of all of it.
+set(kept index.html main.js boltramixen.wasm boltramixen-watch.wasm favicon.png
+         manifest.webmanifest icon-192.png icon-512.png LICENSE NOTICE.fonts)
 set(kept_paths ${kept})
 list(TRANSFORM kept_paths PREPEND ${site}/)
 add_custom_command(
@@ -104,8 +104,6 @@ add_custom_command(
   COMMENT "The service worker, its cache named by the site's hash"
   VERBATIM)
 
-add_custom_target(site ALL DEPENDS ${site}/boltramixen.wasm ${site_files} ${site}/favicon.png
-                                   ${site}/sw.js)
 
 # boltramixen-watch.wasm: the same program with the session reader and its playback, which the
 # page fetches only to watch a session (sessions.js), so that a first visit loads neither.
@@ -124,4 +122,7 @@ add_custom_command(
   DEPENDS boltramixen-watch-unsuspended
   COMMENT "Asyncify: boltramixen-watch.wasm"
   VERBATIM)
-add_custom_target(site_watch ALL DEPENDS ${site}/boltramixen-watch.wasm)
+
+# One target builds the whole site: the service worker's hash covers every file.
+add_custom_target(site ALL DEPENDS ${site}/boltramixen.wasm ${site}/boltramixen-watch.wasm
+                                   ${site_files} ${site}/favicon.png ${site}/sw.js)
