@@ -1193,6 +1193,55 @@ cases.press = async (browser, site) => {
   console.log('ok: a focus ring with the keys, "Click the game to type" without; Enter after saving plays again; a keypad click acts, a tap once; "-" away from Backspace and Esc');
 };
 
+// What a screen reader meets: the start screen a button with the focus at load (so that the
+// game's application role takes effect with no first Tab), the picture's label with no
+// Hungarian lang (the live region carries that), each toggle with either a changing label or
+// its pressed state, never both; and each line the program writes to standard error one
+// console error.
+cases.readers = async (browser, site) => {
+  const s = new Session(browser, 'readers');
+  const errors = [];
+  browser.on('Runtime.consoleAPICalled', (p) => { if (p.type === 'error') errors.push(p.args.map((a) => String(a.value ?? a.description)).join(' ')); });
+  await s.open(site.url + '?test=1');
+  const ax = async (selector) => {
+    const { root } = await browser.send('DOM.getDocument');
+    const { nodeId } = await browser.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+    const { nodes } = await browser.send('Accessibility.getPartialAXTree', { nodeId, fetchRelatives: false });
+    const node = nodes[0];
+    const pressed = (node.properties || []).find((p) => p.name === 'pressed');
+    return { role: node.role?.value, name: node.name?.value, pressed: pressed ? pressed.value.value : undefined };
+  };
+  await browser.until("document.activeElement.id === 'start'", 'the start screen focused at load', 10);
+  const start = await ax('#start');
+  if (start.role !== 'button' || !/^Press a key or click to start/.test(start.name)) fail(`the start screen to a screen reader: ${JSON.stringify(start)}`);
+  if (await browser.evaluate("document.getElementById('screen').hasAttribute('lang')")) fail('the picture says lang, its label being English');
+  for (const id of ['mute', 'english']) {
+    const before = await ax(`#${id}`);
+    await browser.evaluate(`document.getElementById('${id}').click()`);
+    const after = await ax(`#${id}`);
+    await browser.evaluate(`document.getElementById('${id}').click()`);
+    const labelChanges = before.name !== after.name, pressedChanges = before.pressed !== after.pressed;
+    if (labelChanges === pressedChanges) fail(`the toggle ${id} is ${JSON.stringify(before)}, then ${JSON.stringify(after)}: a changing label or a pressed state, one of the two`);
+    if (labelChanges && (before.pressed !== undefined || after.pressed !== undefined)) fail(`the toggle ${id} has a changing label and a pressed state: ${JSON.stringify([before, after])}`);
+  }
+  // A malformed session's line, to standard error.
+  await browser.evaluate(`(() => {
+    const data = new DataTransfer();
+    data.items.add(new File(['BOLTRAMIXEN session 2, x\\nkeys {Nope}\\n'], 'bad.txt', { type: 'text/plain' }));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  })()`);
+  await browser.until("document.getElementById('start').textContent.includes('watch bad.txt')", 'the malformed session offered', 10);
+  errors.length = 0;
+  await type(browser, options.replay, ' ');
+  await browser.until('boltramixen.ended !== undefined', 'the end of a malformed session');
+  await sleep(200);
+  const lines = errors.filter((e) => !e.startsWith('Failed to load'));
+  if (!lines.some((e) => e.includes('bad.txt:2:')) || lines.some((e) => e.trim() === '' || e.includes('\n'))) {
+    fail(`the program's standard error came to the console as ${JSON.stringify(lines)}`);
+  }
+  console.log(`ok: the start screen a focused button, the picture with no lang, each toggle told one way, standard error a console error a line (${lines.length})`);
+};
+
 // What a first visit loads, with an empty cache, until the first picture of the game: every
 // file Chromium asked the server for, gzip -9 each, at most FIRST_VISIT_BYTES in all. The install
 // icons (the web app manifest's) are outside the budget; the files asked for later (the program

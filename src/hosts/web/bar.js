@@ -35,7 +35,6 @@ export function setUpBar({ setLevel, layout, source, captions }) {
   const mute = $('mute'), volume = $('volume'), scale = $('scale'), english = $('english');
   const show = () => {
     mute.textContent = settings.muted ? 'Sound off' : 'Sound on';
-    mute.setAttribute('aria-pressed', String(settings.muted));
     english.setAttribute('aria-pressed', String(settings.captions));
     volume.value = settings.volume;
     scale.value = settings.scale;

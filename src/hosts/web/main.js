@@ -70,6 +70,9 @@ const placer = modulePromise.then((module) => {
   page.rules = exports;
   layout();
   $('start').textContent = startText();
+  // The start screen has the focus, so that a screen reader is in the game's application at
+  // once, without a first Tab.
+  if (page.screen === 'start' && !$('start').hidden) $('start').focus();
   return exports;
 });
 placer.catch((e) => {
@@ -142,6 +145,7 @@ function playAgain() {
 function showStart(text) {
   $('start').textContent = text;
   $('start').hidden = false;
+  $('start').focus();
   page.screen = 'start';
   showLines();
 }
@@ -210,8 +214,10 @@ window.addEventListener('keydown', (e) => {
     playAgain();
     return;
   }
-  // A focused control (the bar's, the end screen's) takes its keys, as a control does.
-  if (e.target instanceof Element && e.target.closest('button, select, input')) return;
+  // A focused control (the bar's, the end screen's) takes its keys, as a control does; the
+  // start screen's button, which has the focus at first, starts at any key the game would.
+  if (e.target instanceof Element && e.target.closest('button, select, input') &&
+      e.target.id !== 'start') return;
   if (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
     e.preventDefault();
     toggleFullscreen();
