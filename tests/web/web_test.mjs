@@ -1117,7 +1117,7 @@ cases.captions = async (browser, site) => {
     // The warning box, whole.
     await browser.until("[...document.getElementById('captions').children].some((p) => p.textContent.includes('goes on by itself'))", `${size.what}: the warning box's captions`, 20);
     const box = await check(`${size.what}, the warning box`, size);
-    if (!box.some((l) => l.includes('Attention!'))) fail(`${size.what}: the warning box's captions are ${JSON.stringify(box)}`);
+    if (!box.includes("Attention! Don't press Enter! After you type the number the program goes on by itself!!!")) fail(`${size.what}: the warning box's captions are ${JSON.stringify(box)}`);
     await s.waitCount(MENU, 1);
     await browser.until("[...document.getElementById('captions').children].some((p) => p.textContent === 'Type the right code!')", `${size.what}: the menu's captions`, 20);
     const menu = await check(`${size.what}, the menu`, size);

@@ -52,7 +52,9 @@ export class Speech {
   showStrip() {
     if (!this.english) return;
     // A paragraph a line; more than the strip holds, the latest stay in view (it never scrolls).
-    this.strip.replaceChildren(...[...this.region.children].map((n) => {
+    // A line captioned empty is part of a sentence an earlier line says whole.
+    const said = [...this.region.children].filter((n) => n.textContent !== '');
+    this.strip.replaceChildren(...said.map((n) => {
       const line = document.createElement('p');
       line.textContent = n.textContent;
       return line;

@@ -231,12 +231,13 @@ EXPORT(caption_buffer_size) uint32_t caption_buffer_size() {
 }
 // The English of the UTF-8 text of length bytes in caption_buffer (a line host_text gave, or
 // any text of the game): written over it, UTF-8; returns its length. A text the glossary has
-// no caption for (a typed line that is no number) comes back as it was.
+// no caption for (a typed line that is no number) comes back as it was; one captioned empty
+// (a line of a sentence said whole at its first) comes back empty.
 EXPORT(caption) uint32_t caption(uint32_t length) {
     length = std::min<uint32_t>(length, sizeof caption_area);
     const std::string cp437 = platform::utf8_to_cp437(std::string_view(caption_area, length));
+    if (!platform::has_caption(cp437)) return length;
     const std::string english = platform::caption(cp437);
-    if (english.empty()) return length;
     const size_t n = std::min(english.size(), sizeof caption_area);
     std::memcpy(caption_area, english.data(), n);
     return static_cast<uint32_t>(n);
