@@ -735,7 +735,7 @@ cases.offline = async (browser) => {
     })()`);
     await browser.until("(async () => (await caches.keys()).length === 1)()", 'the cache');
     const first = await kept();
-    const want = ['/', '/index.html', '/main.js', '/boltramixen.wasm', '/boltramixen-watch.wasm', '/favicon.png', '/manifest.webmanifest',
+    const want = ['/', '/index.html', '/style.css', '/main.js', '/boltramixen.wasm', '/boltramixen-watch.wasm', '/favicon.png', '/manifest.webmanifest',
                   '/icon-192.png', '/icon-512.png', '/LICENSE', '/NOTICE.fonts'];
     if (want.some((f) => !first.files.includes(f))) fail(`the cache ${first.names} keeps ${first.files.join(' ')}`);
     // What the visit loaded, each file once, as gzip-compressed.
@@ -1240,6 +1240,42 @@ cases.readers = async (browser, site) => {
     fail(`the program's standard error came to the console as ${JSON.stringify(lines)}`);
   }
   console.log(`ok: the start screen a focused button, the picture with no lang, each toggle told one way, standard error a console error a line (${lines.length})`);
+};
+
+// The page's Content-Security-Policy: only the site's own files, WebAssembly compiled, no
+// inline script or style. A game played (captions, a screenshot, a session saved) and a
+// session watched break none of it; an inline script put in the page is refused and reported,
+// which shows that the listener hears.
+cases.policy = async (browser, site) => {
+  await browser.send('Page.addScriptToEvaluateOnNewDocument', {
+    source: "window.violations = []; document.addEventListener('securitypolicyviolation', (e) => violations.push(`${e.effectiveDirective} ${e.blockedURI} ${e.sourceFile}:${e.lineNumber}`));" });
+  await browser.send('Browser.setDownloadBehavior', { behavior: 'deny' });
+  const s = new Session(browser, 'policy');
+  await s.open(site.url + '?test=1&trace=1');
+  const policy = await browser.evaluate("document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]')?.content ?? ''");
+  for (const part of ["default-src 'self'", "'wasm-unsafe-eval'", "style-src 'self'"]) {
+    if (!policy.includes(part)) fail(`the page's policy '${policy}' lacks ${part}`);
+  }
+  if (/unsafe-inline|unsafe-eval'|\*/.test(policy.replace("'wasm-unsafe-eval'", ''))) fail(`the page's policy allows too much: '${policy}'`);
+  await browser.evaluate("document.getElementById('english').click()");
+  await s.start();
+  await s.type('11');
+  await s.draw(88, 1);
+  await s.type('5{Enter}');
+  await browser.until("boltramixen.waiting === 'key'", 'the hint');
+  await browser.evaluate("document.getElementById('screenshot').click(); document.getElementById('save').click()");
+  await sleep(300);
+  await s.open(site.url + '?test=1&session=sessions/defusal.txt');
+  await browser.until("document.getElementById('start').textContent.includes('watch defusal.txt')", 'the session offered', 20);
+  await type(browser, options.replay, ' ');
+  await browser.until("boltramixen.state === 'running'", 'watching', 10);
+  await sleep(500);
+  const seen = await browser.evaluate('violations');
+  if (seen.length) fail(`the page broke its policy: ${seen.join('; ')}`);
+  await browser.evaluate("(() => { const e = document.createElement('script'); e.textContent = 'window.inlineRan = true'; document.body.append(e); })()");
+  await browser.until('violations.length > 0', 'the inline script reported', 5);
+  if (await browser.evaluate('window.inlineRan === true')) fail('an inline script ran in the page');
+  console.log(`ok: the page plays, captions, saves and watches within its policy (${policy}); an inline script is refused`);
 };
 
 // What a first visit loads, with an empty cache, until the first picture of the game: every

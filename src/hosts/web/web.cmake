@@ -62,7 +62,8 @@ add_custom_command(
   COMMENT "esbuild: main.js"
   VERBATIM)
 set(site_files ${site}/main.js)
-foreach(file src/hosts/web/index.html src/hosts/web/manifest.webmanifest LICENSE NOTICE.fonts)
+foreach(file src/hosts/web/index.html src/hosts/web/style.css src/hosts/web/manifest.webmanifest LICENSE
+             NOTICE.fonts)
   get_filename_component(name ${file} NAME)
   add_custom_command(
     OUTPUT ${site}/${name}
@@ -89,7 +90,7 @@ add_custom_command(
 
 # The service worker keeps every file of the site, the program that watches sessions among
 # them, so that one version is kept whole and named by the hash of all of it.
-set(kept index.html main.js boltramixen.wasm boltramixen-watch.wasm favicon.png
+set(kept index.html style.css main.js boltramixen.wasm boltramixen-watch.wasm favicon.png
          manifest.webmanifest icon-192.png icon-512.png LICENSE NOTICE.fonts)
 set(kept_paths ${kept})
 list(TRANSFORM kept_paths PREPEND ${site}/)
