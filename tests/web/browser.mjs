@@ -18,7 +18,7 @@ import { join, extname, normalize } from 'node:path';
 import { MOD_ALT, MOD_CTRL, MOD_META, MOD_SHIFT, usages } from '../../src/hosts/web/keys.js';
 
 const types = {
-  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.png': 'image/png', '.webmanifest': 'application/manifest+json', '': 'text/plain',
   '.fonts': 'text/plain', '.txt': 'text/plain',
 };

@@ -605,20 +605,27 @@ cases.loading = async (browser) => {
   await sleep(1200);
   const shown = await browser.evaluate("(() => { const u = document.getElementById('unserved'); return getComputedStyle(u).visibility === 'visible' && u.textContent.includes('make web-serve') && u.textContent.includes('python3 -m http.server') && document.getElementById('start').hidden; })()");
   if (!shown) fail('the page opened from disk does not say it must be served');
+  // Only the message: no bar of controls that could not work.
+  if (await browser.evaluate("!document.getElementById('bar').hidden")) fail('the page opened from disk shows the bar');
   console.log('ok: the page opened from disk says it must be served over http');
   const failures = [
-    { what: 'a missing wasm', answer: { status: 404, type: 'text/plain', body: 'Not Found' }, says: 'answered 404', todo: 'make web-site' },
+    { what: 'a missing wasm', answer: { status: 404, type: 'text/plain', body: 'Not Found' }, says: 'answered 404', todo: 'incomplete' },
     { what: 'an HTML page in its place', answer: { status: 200, type: 'text/html', body: '<!DOCTYPE html><title>Error</title><p>Oops</p>' },
-      says: 'sent text/html in its place', todo: 'make web-site' },
+      says: 'sent text/html in its place', todo: 'incomplete' },
   ];
   for (const f of failures) {
     const site = await serve(options.site, { answer: (path) => (path === '/boltramixen.wasm' ? f.answer : null) });
+    const said = [];
+    browser.on('Runtime.consoleAPICalled', (p) => { if (p.type === 'error') said.push(p.args.map((a) => String(a.value)).join(' ')); });
     try {
       await browser.send('Page.navigate', { url: site.url + '?test=1' });
       // Right after the navigation the new document may not be there yet: no element is no message.
       await browser.until("document.getElementById('failed')?.hidden === false", `${f.what}: the message`, 10);
       const r = await browser.evaluate("({ what: document.getElementById('failed-what').textContent, todo: document.getElementById('failed-todo').textContent, start: document.getElementById('start').hidden })");
-      if (!r.what.includes(f.says) || !r.todo.includes(f.todo) || !r.start) fail(`${f.what}: the page says ${JSON.stringify(r)}`);
+      if (!r.what.includes(f.says) || !r.todo.includes(f.todo) || r.todo.includes('make') || !r.start) fail(`${f.what}: the page says ${JSON.stringify(r)}`);
+      // The build's hint is for the site's owner, in the console.
+      await sleep(100);
+      if (!said.some((l) => l.includes('make web-site'))) fail(`${f.what}: the console says ${JSON.stringify(said)}, not how to build the site`);
       console.log(`ok: ${f.what}: "${r.what}" "${r.todo}"`);
     } finally {
       site.close();
@@ -918,7 +925,8 @@ cases.watched = async (browser, site) => {
     sameLines(s.trace, want.trace, name);
     await samePicture(browser, readPng(want.frame), `${name}'s last picture`);
     const shown = await browser.evaluate("document.getElementById('end-box').textContent");
-    if (!shown.includes('session ended') || !shown.includes(`status ${want.status}`) || !shown.includes('Press a key to close')) {
+    // The status once, in the small type of every end.
+    if (!shown.includes('session ended') || shown.split(`status ${want.status}`).length !== 2 || !shown.includes('Press a key to close')) {
       fail(`${name}: the end screen says '${shown}'`);
     }
     await type(browser, options.replay, 'x');
@@ -1257,6 +1265,7 @@ cases.policy = async (browser, site) => {
     if (!policy.includes(part)) fail(`the page's policy '${policy}' lacks ${part}`);
   }
   if (/unsafe-inline|unsafe-eval'|\*/.test(policy.replace("'wasm-unsafe-eval'", ''))) fail(`the page's policy allows too much: '${policy}'`);
+  if (await browser.evaluate("getComputedStyle(document.body).marginTop !== '0px'")) fail("the page's style sheet is not applied");
   await browser.evaluate("document.getElementById('english').click()");
   await s.start();
   await s.type('11');

@@ -83,6 +83,7 @@ placer.catch((e) => {
   $('failed-what').textContent = page.failure.what;
   $('failed-todo').textContent = page.failure.todo;
   $('failed').hidden = false;
+  console.error(`${page.failure.what} ${page.failure.hint}`);
 });
 
 // While a game runs, leaving the page (a reload, closing the tab) asks first.
