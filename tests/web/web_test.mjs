@@ -1287,6 +1287,54 @@ cases.policy = async (browser, site) => {
   console.log(`ok: the page plays, captions, saves and watches within its policy (${policy}); an inline script is refused`);
 };
 
+// The bar in one row: on a phone (390 and 360 wide) the sound and captions toggles and More,
+// which opens the rest above the bar, inside the window, and closes once one is used; on a wide
+// desktop everything in the row, no More. The Fit select drawn as the buttons are, light on the
+// dark bar, whatever the engine's native style.
+cases.bar = async (browser, site) => {
+  await browser.send('Browser.setDownloadBehavior', { behavior: 'deny' });
+  const row = () => browser.evaluate(`(() => {
+    const bar = document.getElementById('bar');
+    const menu = getComputedStyle(document.getElementById('rare')).position === 'absolute';
+    const inRow = [...bar.querySelectorAll('button, select, input')].filter((e) => e.offsetParent !== null && !(menu && e.closest('#rare')));
+    // Rows: the controls' middles, those within 8 px of each other one row.
+    const middles = inRow.map((e) => { const r = e.getBoundingClientRect(); return (r.top + r.bottom) / 2; }).sort((x, y) => x - y);
+    const rows = middles.filter((m, i) => i === 0 || m - middles[i - 1] > 8).length;
+    const b = bar.getBoundingClientRect();
+    return { rows, height: Math.round(b.height), ids: inRow.map((e) => e.id), right: Math.max(...inRow.map((e) => e.getBoundingClientRect().right)), width: innerWidth };
+  })()`);
+  const rareIds = ['fullscreen', 'volume', 'scale', 'screenshot', 'save', 'watch'];
+  for (const [width, height] of [[390, 844], [360, 640]]) {
+    await browser.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 3, mobile: true });
+    const s = new Session(browser, `bar ${width}`);
+    await s.open(site.url + '?test=1');
+    const r = await row();
+    if (r.rows !== 1 || r.right > r.width || r.height > 48 || r.ids.join() !== 'mute,english,more') fail(`the bar at ${width}x${height}: ${JSON.stringify(r)}`);
+    await browser.evaluate("document.getElementById('more').click()");
+    const open = await browser.evaluate(`(() => {
+      const rare = document.getElementById('rare').getBoundingClientRect();
+      const ids = ${JSON.stringify(rareIds)}.filter((id) => { const e = document.getElementById(id); return e.offsetParent !== null || e.hidden; });
+      return { ids, inside: rare.top >= 0 && rare.left >= 0 && rare.right <= innerWidth && rare.bottom <= document.getElementById('bar').getBoundingClientRect().top + 0.5,
+               expanded: document.getElementById('more').getAttribute('aria-expanded') };
+    })()`);
+    if (open.ids.length !== rareIds.length || !open.inside || open.expanded !== 'true') fail(`More at ${width}x${height}: ${JSON.stringify(open)}`);
+    await browser.evaluate("document.getElementById('screenshot').click()");
+    if (await browser.evaluate("getComputedStyle(document.getElementById('rare')).display !== 'none' || document.getElementById('more').getAttribute('aria-expanded') !== 'false'")) {
+      fail(`at ${width}x${height} the menu stays open after its Screenshot`);
+    }
+  }
+  await browser.send('Emulation.setDeviceMetricsOverride', { width: 1366, height: 768, deviceScaleFactor: 1, mobile: false });
+  const s = new Session(browser, 'bar wide');
+  await s.open(site.url + '?test=1');
+  const wide = await row();
+  if (wide.rows !== 1 || wide.ids.includes('more') || rareIds.some((id) => id !== 'fullscreen' && !wide.ids.includes(id))) fail(`the bar at 1366x768: ${JSON.stringify(wide)}`);
+  const select = await browser.evaluate("(() => { const c = getComputedStyle(document.getElementById('scale')), b = getComputedStyle(document.getElementById('mute')); return { color: c.color, background: c.backgroundColor, appearance: c.appearance, scheme: getComputedStyle(document.documentElement).colorScheme, button: [b.color, b.backgroundColor] }; })()");
+  if (select.color !== select.button[0] || select.background !== select.button[1] || select.appearance !== 'none' || select.scheme !== 'dark') {
+    fail(`the Fit select is not drawn as the buttons are: ${JSON.stringify(select)}`);
+  }
+  console.log('ok: the bar one row on phones with the rest behind More, opening inside the window and closing once used; all in the row on a wide desktop; the select drawn as the buttons');
+};
+
 // What a first visit loads, with an empty cache, until the first picture of the game: every
 // file Chromium asked the server for, gzip -9 each, at most FIRST_VISIT_BYTES in all. The install
 // icons (the web app manifest's) are outside the budget; the files asked for later (the program

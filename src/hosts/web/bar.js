@@ -41,6 +41,15 @@ export function setUpBar({ setLevel, layout, source, captions }) {
     setLevel(soundLevel());
   };
   mute.addEventListener('click', () => { settings.muted = !settings.muted; save(); show(); });
+  // More opens and closes the rare controls (on a narrow screen); using one closes them.
+  const bar = $('bar'), more = $('more');
+  const open = (on) => {
+    bar.classList.toggle('open', on);
+    more.setAttribute('aria-expanded', String(on));
+  };
+  more.addEventListener('click', () => open(!bar.classList.contains('open')));
+  for (const c of document.querySelectorAll('#rare button')) c.addEventListener('click', () => open(false));
+  $('scale').addEventListener('change', () => open(false));
   volume.addEventListener('input', () => {
     settings.volume = Math.max(0, Math.min(100, Number(volume.value)));
     save();
