@@ -886,6 +886,9 @@ cases.saved = async (browser, site) => {
   await browser.until('boltramixen.ended !== undefined', 'the end screen');
   const file = await saveSession(browser, downloads, 'save-end');
   const text = readFileSync(file, 'utf8');
+  // Its header says how to watch it, on the desktop and on the page.
+  const header = text.split('\n').slice(1, 3).join(' ');
+  if (!header.includes('boltramixen --play FILE') || !header.includes('Watch a session')) fail(`the saved session's header reads '${header}'`);
   if (!text.startsWith('BOLTRAMIXEN session 2, boltramixen ') || !/\{think \d+\}1/.test(text) ||
       !text.endsWith('\nend 0 end_program\n')) {
     fail(`the session saved at the end reads:\n${text}`);
