@@ -949,18 +949,17 @@ cases.watched = async (browser, site) => {
     data.items.add(new File(['BOLTRAMIXEN session 2, x\\nkeys {Nope}\\n'], 'bad.txt', { type: 'text/plain' }));
     document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
   })()`);
-  await browser.until(`(${startText}).includes('watch bad.txt')`, 'the start screen offering the file dropped', 10);
-  await type(browser, options.replay, ' ');
-  await browser.until('boltramixen.ended !== undefined', 'the end of a malformed session');
-  const bad = await browser.evaluate("[boltramixen.ended, document.getElementById('end-box').textContent]");
-  if (bad[0] !== 2 || !bad[1].includes('boltramixen: bad.txt:2: ')) fail(`a malformed session ends with ${bad[0]}: '${bad[1]}'`);
+  // Checked as it is chosen: refused at once, with the line at fault, and nothing offered.
+  await browser.until(`(${startText}).includes('bad.txt is not a session')`, 'the file dropped refused', 10);
+  const bad = await browser.evaluate(`[boltramixen.state, ${startText}]`);
+  if (bad[0] !== 'start' || !bad[1].includes('(line 2: ') || bad[1].includes('watch bad.txt')) fail(`a malformed session dropped: ${JSON.stringify(bad)}`);
   // Another origin (localhost is not 127.0.0.1): refused before any request.
   site.requests.length = 0;
   const elsewhere = site.url.replace('127.0.0.1', 'localhost') + 'sessions/defusal.txt';
   await s.open(site.url + `?test=1&session=${encodeURIComponent(elsewhere)}`);
   await browser.until(`(${startText}).includes('not on this site')`, 'the refusal of another site', 10);
   if (site.requests.some((r) => r.path.includes('defusal'))) fail(`a session on another site was fetched: ${site.requests.map((r) => r.path).join(' ')}`);
-  console.log('ok: a session picked or dropped is offered, a malformed one ends with status 2 and its line, another site\'s refused unfetched');
+  console.log('ok: a session picked or dropped is offered, a malformed one refused as it is chosen with its line, another site\'s refused unfetched');
 };
 
 // The live region's texts and language, through the accessibility tree.
@@ -1236,15 +1235,13 @@ cases.readers = async (browser, site) => {
     if (labelChanges && (before.pressed !== undefined || after.pressed !== undefined)) fail(`the toggle ${id} has a changing label and a pressed state: ${JSON.stringify([before, after])}`);
   }
   // A malformed session's line, to standard error.
+  errors.length = 0;
   await browser.evaluate(`(() => {
     const data = new DataTransfer();
     data.items.add(new File(['BOLTRAMIXEN session 2, x\\nkeys {Nope}\\n'], 'bad.txt', { type: 'text/plain' }));
     document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
   })()`);
-  await browser.until("document.getElementById('start').textContent.includes('watch bad.txt')", 'the malformed session offered', 10);
-  errors.length = 0;
-  await type(browser, options.replay, ' ');
-  await browser.until('boltramixen.ended !== undefined', 'the end of a malformed session');
+  await browser.until("document.getElementById('start').textContent.includes('bad.txt is not a session')", 'the malformed session refused', 10);
   await sleep(200);
   const lines = errors.filter((e) => !e.startsWith('Failed to load'));
   if (!lines.some((e) => e.includes('bad.txt:2:')) || lines.some((e) => e.trim() === '' || e.includes('\n'))) {

@@ -37,10 +37,12 @@ const page = {
 };
 // What the start screen asks for, by the input the page expects.
 const startPrompt = () => (page.keypad ? 'Tap to start' : 'Press a key or click to start');
-// What the start screen says: the session offered to watch, or a notice (why one was
-// refused) above the prompt.
-const startText = () => (page.watch ? `Press a key or click to watch ${page.watch.name}`
-  : page.notice ? `${page.notice}\n\n${startPrompt()}` : startPrompt());
+// What the start screen says: the prompt, or the session offered to watch, under a notice
+// (why the last one asked for was refused) if there is one.
+const startText = () => {
+  const prompt = page.watch ? `Press a key or click to watch ${page.watch.name}` : startPrompt();
+  return page.notice ? `${page.notice}\n\n${prompt}` : prompt;
+};
 const marks = {};  // performance.now() of the start, sound running, the first picture
 const view = new View();
 const sound = new Sound();
@@ -108,6 +110,7 @@ function startProgram(module) {
 async function begin() {
   if (page.screen !== 'start' || !page.rules) return;
   marks.start = performance.now();
+  page.notice = null;  // said; the next start screen is a fresh one
   page.screen = 'starting';
   showLines();
   $('start').hidden = true;
