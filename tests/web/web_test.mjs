@@ -16,8 +16,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import { MOD_ALT, MOD_CTRL, MOD_META, MOD_SHIFT } from '../../src/hosts/web/keys.js';
-import { Browser, keyStrokes, press, serve, type } from './browser.mjs';
+import { Browser, MOD_ALT, MOD_CTRL, MOD_META, MOD_SHIFT, keyStrokes, press, serve, type } from './browser.mjs';
 import { readPng } from './png.mjs';
 
 const options = {};
@@ -658,14 +657,19 @@ cases.keys = async (browser, site) => {
   await s.open(site.url + '?test=1&trace=1');
   await browser.evaluate(`(() => { window.probe = [];
     window.addEventListener('keydown', (e) => probe.push([e.code, e.defaultPrevented])); })()`);
+  // The table's modifiers as the wasm's bits (which the page takes from it) and as the tests'
+  // flags for a stroke.
+  const bits = await browser.evaluate('boltramixen.modifierBits');
+  if (!bits.ctrl || !bits.alt || !bits.meta || !bits.numLock) fail(`the page has no modifier bits from the wasm: ${JSON.stringify(bits)}`);
   const table = readCases('browser_keys.txt').map(([code, usage, mods, letter, who]) => {
     const m = mods.split(' ');
+    const wasm = (m.includes('ctrl') ? bits.ctrl : 0) | (m.includes('alt') ? bits.alt : 0) | (m.includes('meta') ? bits.meta : 0);
     const modifiers = (m.includes('ctrl') ? MOD_CTRL : 0) | (m.includes('shift') ? MOD_SHIFT : 0) |
                       (m.includes('alt') ? MOD_ALT : 0) | (m.includes('meta') ? MOD_META : 0);
-    return { code, usage: parseInt(usage, 16), modifiers, letter: letter === '-' ? '' : letter, who };
+    return { code, usage: parseInt(usage, 16), wasm, modifiers, letter: letter === '-' ? '' : letter, who };
   });
   for (const k of table) {
-    const got = await browser.evaluate(`boltramixen.browserKey(${k.usage}, ${k.modifiers}, ${k.letter ? k.letter.charCodeAt(0) : 0})`);
+    const got = await browser.evaluate(`boltramixen.browserKey(${k.usage}, ${k.wasm}, ${k.letter ? k.letter.charCodeAt(0) : 0})`);
     if ((got ? 'browser' : 'game') !== k.who) fail(`the wasm gives ${k.code} (${k.modifiers}) to the ${got ? 'browser' : 'game'}, not the ${k.who}`);
   }
   // Keys of the browser, pressed: none cancelled. F11 and Ctrl+W would act on the headless

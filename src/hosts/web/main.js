@@ -7,7 +7,7 @@ import { Sound, ToneSchedule } from './audio.js';
 import { download, setUpBar, settings, soundLevel, toggleFullscreen } from './bar.js';
 import { hideEnd, showEnd as showEndScreen } from './endscreen.js';
 import { keyboard } from './fullscreen.js';
-import { keyOf } from './keys.js';
+import { MODIFIER_KEYS, keyOf, modifierBits, takeModifierBits } from './keys.js';
 import { LoadFailure, loadModule } from './loader.js';
 import { keepOffline } from './offline.js';
 import { Program, overshoots, quietImports, timers } from './program.js';
@@ -70,6 +70,7 @@ const placer = modulePromise.then((module) => {
   view.place = (width, height, integer) =>
     [...new Int32Array(exports.memory.buffer, exports.place_picture(width, height, integer), 4)];
   page.rules = exports;
+  takeModifierBits(exports);
   layout();
   $('start').textContent = startText();
   // The start screen has the focus, so that a screen reader is in the game's application at
@@ -213,7 +214,7 @@ window.addEventListener('keydown', (e) => {
     if (page.screen === 'start' && page.rules) $('start').textContent = startText();
   }
   // A watched session's end closes at any key, its Close button focused or not.
-  if (page.screen === 'ended' && page.watch && !['Shift', 'Control', 'Alt', 'Meta'].includes(e.key)) {
+  if (page.screen === 'ended' && page.watch && !MODIFIER_KEYS.includes(e.key)) {
     e.preventDefault();
     playAgain();
     return;
@@ -229,7 +230,7 @@ window.addEventListener('keydown', (e) => {
   }
   const key = keyOf(e);
   if (page.screen === 'start') {
-    if (!page.rules || ['Shift', 'Control', 'Alt', 'Meta', 'AltGraph'].includes(e.key)) return;
+    if (!page.rules || MODIFIER_KEYS.includes(e.key)) return;
     if (page.rules.browser_key(key.usage, key.modifiers, key.letter) || !gesture(e)) return;
     e.preventDefault();
     begin();
@@ -318,6 +319,7 @@ if (params.get('test') === '1') {
     get placed() { return !!view.place; },
     get keyboardLocked() { return keyboard.locked; },
     browserKey: (usage, modifiers, letter) => page.rules.browser_key(usage, modifiers, letter),
+    modifierBits,
     // The wasm's placement and delay rule, asked directly.
     place: async (width, height, integer) => {
       await placer;
