@@ -1,21 +1,17 @@
 // SPDX-License-Identifier: MIT
-// BOLTRAMIXEN's page: its one state (which screen shows, the keypad, the run), the start
-// screen, keys and keypad taps to the program (the keys the browser keeps left to it, by the
-// wasm's rule), the focus, saving the session played and watching one, and the test hooks of
-// ?test=1.
-import { Sound, ToneSchedule } from './audio.js';
-import { download, setUpBar, settings, soundLevel, toggleFullscreen } from './bar.js';
-import { hideEnd, showEnd as showEndScreen } from './endscreen.js';
-import { keyboard } from './fullscreen.js';
-import { MODIFIER_KEYS, keyOf, modifierBits, takeModifierBits } from './keys.js';
+// BOLTRAMIXEN's page, its start: the message for a page opened from disk, the program fetched
+// and compiled (or why not), its instance that answers the rules, the bar, the layout and the
+// page's other modules set up: page.js (the state), runs.js, choosing.js, input.js, hooks.js.
+import { setUpBar } from './bar.js';
+import { setUpChoosing } from './choosing.js';
+import { setUpHooks } from './hooks.js';
+import { setUpInput } from './input.js';
+import { takeModifierBits } from './keys.js';
 import { LoadFailure, loadModule } from './loader.js';
 import { keepOffline } from './offline.js';
-import { Program, overshoots, quietImports, timers } from './program.js';
-import { Speech } from './speech.js';
-import { View } from './view.js';
-
-const $ = (id) => document.getElementById(id);
-const params = new URLSearchParams(location.search);
+import { $, layout, marks, page, showLines, sound, speech, startText, view } from './page.js';
+import { quietImports } from './program.js';
+import { setUpRuns } from './runs.js';
 
 // Modules run: the page is served, and the message for a page opened from disk goes. (A
 // browser that runs modules from disk still fetches nothing there: the message stays.)
@@ -23,30 +19,6 @@ const fromDisk = location.protocol === 'file:';
 if (!fromDisk) $('unserved').remove();
 $('start').hidden = fromDisk;
 
-const page = {
-  screen: 'start',  // 'start', 'starting', 'running', 'ended'
-  keypad: matchMedia('(pointer: coarse)').matches,  // wanted until a keyboard shows itself
-  program: null,    // the running Program
-  ended: undefined,  // the last run's exit status
-  watch: null,      // the session ({ name, text }) the next run watches, or none
-  recorded: '',     // the session the last run played, once it ended
-  rules: null,      // the wasm's answers (placement, the browser's keys), once it compiled
-  failure: null,    // the LoadFailure that keeps the game from starting
-  notice: null,     // why the session asked for was refused, for the start screen
-  update: null,     // lets a new version of the site, installed and waiting, take over
-};
-// What the start screen asks for, by the input the page expects.
-const startPrompt = () => (page.keypad ? 'Tap to start' : 'Press a key or click to start');
-// What the start screen says: the prompt, or the session offered to watch, under a notice
-// (why the last one asked for was refused) if there is one.
-const startText = () => {
-  const prompt = page.watch ? `Press a key or click to watch ${page.watch.name}` : startPrompt();
-  return page.notice ? `${page.notice}\n\n${prompt}` : prompt;
-};
-const marks = {};  // performance.now() of the start, sound running, the first picture
-const view = new View();
-const sound = new Sound();
-const speech = new Speech();
 view.onFirstPicture = () => {
   marks.firstPresent = performance.now();
   requestAnimationFrame(() => {
@@ -60,12 +32,10 @@ view.onFirstPicture = () => {
   });
 };
 
-const layout = () => view.layout({ keypad: page.keypad, integer: settings.scale === 'integer' });
-
-const modulePromise = fromDisk ? new Promise(() => {}) : loadModule();
+page.module = fromDisk ? new Promise(() => {}) : loadModule();
 // An instance of its own answers where the picture goes and which keys are the browser's,
 // before and between runs.
-const placer = modulePromise.then((module) => {
+page.placer = page.module.then((module) => {
   const { exports } = new WebAssembly.Instance(module, quietImports(module));
   view.place = (width, height, integer) =>
     [...new Int32Array(exports.memory.buffer, exports.place_picture(width, height, integer), 4)];
@@ -78,7 +48,7 @@ const placer = modulePromise.then((module) => {
   if (page.screen === 'start' && !$('start').hidden) $('start').focus();
   return exports;
 });
-placer.catch((e) => {
+page.placer.catch((e) => {
   page.failure = e instanceof LoadFailure
     ? e : new LoadFailure(`The game did not start: ${e.message}.`, 'Reload the page.');
   page.screen = 'failed';
@@ -89,206 +59,10 @@ placer.catch((e) => {
   console.error(`${page.failure.what} ${page.failure.hint}`);
 });
 
-// While a game runs, leaving the page (a reload, closing the tab) asks first.
-const askFirst = (e) => {
-  e.preventDefault();
-  e.returnValue = '';
-};
-
-function startProgram(module) {
-  const program = new Program(module, {
-    view, sound, speech, tracing: params.get('trace') === '1', ended: showEnd, session: page.watch,
-  });
-  $('save').disabled = !!page.watch;
-  page.program = program;
-  page.screen = 'running';
-  showLines();
-  if (!marks.instantiated) marks.instantiated = performance.now();
-  window.addEventListener('beforeunload', askFirst);
-  program.run();
-}
-
-async function begin() {
-  if (page.screen !== 'start' || !page.rules) return;
-  marks.start = performance.now();
-  page.notice = null;  // said; the next start screen is a fresh one
-  page.screen = 'starting';
-  showLines();
-  $('start').hidden = true;
-  $('screen').focus();
-  sound.setLevel(soundLevel());
-  await sound.start();
-  marks.audio = performance.now();
-  startProgram(await modulePromise);
-}
-
-function showEnd(ending) {
-  if (!page.watch) page.recorded = page.program.recorded();
-  page.program = null;
-  page.screen = 'ended';
-  showLines();
-  page.ended = ending.status;
-  window.removeEventListener('beforeunload', askFirst);
-  showEndScreen(ending, { watched: !!page.watch, saveable: !!page.recorded });
-}
-
-function playAgain() {
-  if (page.screen !== 'ended') return;
-  hideEnd();
-  if (page.watch) {  // a watched session closes: the start screen, to play
-    page.watch = null;
-    $('save').disabled = !page.recorded;
-    showStart(startText());
-    return;
-  }
-  page.screen = 'starting';
-  showLines();
-  $('screen').focus();
-  modulePromise.then(startProgram);
-}
-
-function showStart(text) {
-  $('start').textContent = text;
-  $('start').hidden = false;
-  $('start').focus();
-  page.screen = 'start';
-  showLines();
-}
-
-// The session of the game being played, or of the last one played, as a file. Saved from the
-// end screen, the focus goes back to Play again, so that Enter plays again rather than saving
-// once more.
-function saveSession() {
-  const text = page.program && !page.watch ? page.program.recorded() : page.recorded;
-  if (text) download(new Blob([text], { type: 'text/plain' }), 'txt');
-  if (page.screen === 'ended') $('again').focus();
-}
-
-// The lines the page shows over the picture by its screen: while a game runs without the keys
-// (the focus is on a control), that it has not them (with them, the picture has a focus ring);
-// at the start screen and at an end, never in a game, that a new version is ready.
-function showLines() {
-  $('unfocused').hidden = page.screen !== 'running' || document.activeElement === $('screen');
-  $('update').hidden = !page.update || !['start', 'ended'].includes(page.screen);
-}
-document.addEventListener('focusin', showLines);
-document.addEventListener('focusout', () => setTimeout(showLines));
+setUpRuns();
+setUpChoosing();
+setUpInput();
 $('reload').addEventListener('click', () => { if (page.update) page.update(); });
-
-// A session to watch, from a file or an address (sessions.js): the run under way stops, and
-// the start screen's key or click (which lets the page make sound) starts watching it.
-async function watchFrom(source) {
-  let session;
-  try {
-    session = await (await import('./sessions.js')).load(source);
-  } catch (e) {
-    page.notice = e.message;
-    if (page.screen === 'start' && page.rules) showStart(startText());
-    return;
-  }
-  if (page.program) {
-    if (!page.watch) page.recorded = page.program.recorded();  // cut short, still saved
-    page.program.stop();
-  }
-  page.program = null;
-  page.watch = session;
-  $('end').hidden = true;
-  speech.cleared();
-  page.notice = null;
-  if (page.rules) showStart(startText());
-  else page.screen = 'start';
-}
-
-// A key for the running program; true when it took it.
-const keyForProgram = (key) => page.screen === 'running' && page.program.keyDown(key);
-
-// A key that lets the page start sound: a user gesture, which Esc never is (even when an
-// earlier key has just let it).
-const gesture = (e) =>
-  e.key !== 'Escape' && (!navigator.userActivation || navigator.userActivation.isActive);
-
-window.addEventListener('keydown', (e) => {
-  if (page.keypad && !e.isComposing) {
-    page.keypad = false;  // a keyboard is there after all
-    layout();
-    if (page.screen === 'start' && page.rules) $('start').textContent = startText();
-  }
-  // A watched session's end closes at any key, its Close button focused or not.
-  if (page.screen === 'ended' && page.watch && !MODIFIER_KEYS.includes(e.key)) {
-    e.preventDefault();
-    playAgain();
-    return;
-  }
-  // A focused control (the bar's, the end screen's) takes its keys, as a control does; the
-  // start screen's button, which has the focus at first, starts at any key the game would.
-  if (e.target instanceof Element && e.target.closest('button, select, input') &&
-      e.target.id !== 'start') return;
-  if (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
-    e.preventDefault();
-    toggleFullscreen();
-    return;
-  }
-  const key = keyOf(e);
-  if (page.screen === 'start') {
-    if (!page.rules || MODIFIER_KEYS.includes(e.key)) return;
-    if (page.rules.browser_key(key.usage, key.modifiers, key.letter) || !gesture(e)) return;
-    e.preventDefault();
-    begin();
-    return;
-  }
-  if (page.screen === 'ended') {
-    if (e.key === 'Enter' || e.key === ' ') {
-      e.preventDefault();
-      playAgain();
-    }
-    return;
-  }
-  if (keyForProgram(key)) e.preventDefault();
-});
-
-// A click, not a pointerdown: a touch lets a page start sound only once it ends.
-$('start').addEventListener('click', (e) => { e.preventDefault(); begin(); });
-$('again').addEventListener('click', playAgain);
-$('save').addEventListener('click', saveSession);
-$('save-end').addEventListener('click', saveSession);
-$('watch').addEventListener('click', () => $('session-file').click());
-$('session-file').addEventListener('change', (e) => {
-  if (e.target.files[0]) watchFrom(e.target.files[0]);
-  e.target.value = '';
-});
-document.addEventListener('dragover', (e) => e.preventDefault());
-document.addEventListener('drop', (e) => {
-  e.preventDefault();
-  if (e.dataTransfer.files[0]) watchFrom(e.dataTransfer.files[0]);
-});
-if (params.has('session')) watchFrom(params.get('session'));
-// A keypad button acts at its pointerdown (a tap is felt at once), or at a click that no
-// pointerdown on it began (switch access, voice control, a screen reader's activation), never
-// twice for one press.
-let pressedByPointer = null;  // the button whose pointerdown acted, until its click
-const pressKeypad = (button) => {
-  if (page.screen === 'ended') {
-    if (button.dataset.usage === '28') playAgain();  // Enter plays again
-    return;
-  }
-  const text = button.dataset.text;
-  keyForProgram({ usage: parseInt(button.dataset.usage, 16), modifiers: 0, letter: 0,
-                  codePoint: text ? text.codePointAt(0) : 0 });
-};
-for (const button of document.querySelectorAll('#keypad button')) {
-  button.addEventListener('click', () => {
-    const byPointer = pressedByPointer === button;
-    pressedByPointer = null;
-    // A click, not a pointerdown, starts: a touch lets a page start sound only once it ends.
-    if (page.screen === 'start') begin();
-    else if (!byPointer) pressKeypad(button);
-  });
-  button.addEventListener('pointerdown', (e) => {
-    e.preventDefault();
-    pressedByPointer = button;
-    if (page.screen !== 'start') pressKeypad(button);
-  });
-}
 
 window.addEventListener('resize', layout);
 document.addEventListener('fullscreenchange', layout);
@@ -305,31 +79,4 @@ setUpBar({
   },
 });
 layout();
-
-// What the tests may look at and do, only for a page opened with ?test=1.
-if (params.get('test') === '1') {
-  window.boltramixen = {
-    ToneSchedule,
-    picture: () => view.picture(),
-    get state() { return page.screen; },
-    get tones() { return sound.tones; },
-    get audioState() { return sound.state; },
-    get waiting() { return page.program ? page.program.waitingFor : null; },
-    get ended() { return page.ended; },
-    get placed() { return !!view.place; },
-    get keyboardLocked() { return keyboard.locked; },
-    browserKey: (usage, modifiers, letter) => page.rules.browser_key(usage, modifiers, letter),
-    modifierBits,
-    // The wasm's placement and delay rule, asked directly.
-    place: async (width, height, integer) => {
-      await placer;
-      return view.place(width, height, integer);
-    },
-    delayRule: async (call, nowMs, milliseconds) =>
-      (await placer).delay_rule(call, nowMs, milliseconds),
-    // Every timer of the runs from now on fires ms late.
-    lagTimers: (ms) => { timers.lag = ms; },
-    overshoots,
-    marks,
-  };
-}
+setUpHooks();

@@ -49,8 +49,9 @@ add_custom_command(
 # watched), and esbuild bundles and minifies them into the site's one main.js (the first visit
 # is held to 60,000 bytes gzip-compressed).
 find_program(ESBUILD esbuild REQUIRED)
-set(page_modules asyncify.js audio.js bar.js endscreen.js fullscreen.js keys.js loader.js main.js
-                 offline.js program.js sessions.js speech.js view.js wasi.js)
+set(page_modules asyncify.js audio.js bar.js choosing.js endscreen.js fullscreen.js hooks.js input.js
+                 keys.js loader.js main.js offline.js page.js program.js runs.js sessions.js speech.js
+                 view.js wasi.js)
 list(TRANSFORM page_modules PREPEND ${CMAKE_SOURCE_DIR}/src/hosts/web/)
 add_custom_command(
   OUTPUT ${site}/main.js
