@@ -27,6 +27,7 @@ set(boltramixen_shared_sources
   src/hosts/shared/pc_keyboard.cpp
   src/hosts/shared/session_file.cpp
   src/hosts/shared/session_playback.cpp
+  src/hosts/shared/session_watch.cpp
   src/hosts/shared/sharp_scale.cpp
   src/hosts/shared/tone_schedule.cpp)
 # The shared parts of the desktop hosts: a real clock, the screenshot's place, the icon.
@@ -50,6 +51,7 @@ set(boltramixen_web_sources
 set(boltramixen_options_sources src/app/options.cpp)
 set(boltramixen_settings_sources src/app/settings.cpp)
 set(boltramixen_replay_options_sources src/app/replay_options.cpp)
+set(boltramixen_session_attach_sources src/app/session_attach.cpp)
 
 # The files of list whose names (without folder) are given, as absolute paths, into out; a
 # name that is not in the list stops the configuration.

@@ -18,6 +18,7 @@
 #include "pc_keyboard.hpp"
 #include "replay_options.hpp"
 #include "runtime.hpp"
+#include "session_attach.hpp"
 #include "session_file.hpp"
 #include "shell/shell.hpp"
 
@@ -116,22 +117,13 @@ output open_output(const std::string& path, const char* mode, output* opened_bef
 
 // What a run keeps for its last steps: the session it plays, its outputs and its host.
 struct replay_run {
-    std::optional<platform::session> session;
-    std::string session_name;  // for messages
+    std::optional<platform::attached_session> session;
     output trace, frame;
     std::optional<platform::headless_backend> host;
 
     // Whether forced value number index fits the game's call random(n); when not, says why.
     bool random_fits(size_t index, uint16_t value, uint16_t n) const {
-        if (session) {
-            const platform::recorded_random& r = session->randoms[index];
-            if (r.n == n) return true;
-            std::fprintf(stderr,
-                         "%s: %s:%d: random %u %u does not fit the game's call random(%u)\n",
-                         program, session_name.c_str(), r.line, unsigned{r.n}, unsigned{r.value},
-                         unsigned{n});
-            return false;
-        }
+        if (session) return session->fits(index, n);
         if (value < n) return true;
         std::fprintf(stderr, "%s: --random value %u does not fit random(%u)\n", program,
                      unsigned{value}, unsigned{n});
@@ -144,12 +136,7 @@ struct replay_run {
             std::fprintf(stderr, "%s: out of keys at %u ms, waiting in %.*s\n", program,
                          unsigned{host->now_ms()}, int(platform::waiting_call().size()),
                          platform::waiting_call().data());
-        if (session && session->end && session->end->status != status &&
-            status != platform::forced_random_misfit_status)
-            std::fprintf(stderr,
-                         "%s: %s: the recorded game ended with status %d (%s), this run with %d\n",
-                         program, session_name.c_str(), session->end->status,
-                         session->end->how.c_str(), status);
+        if (session) session->check_end(status);
         std::vector<std::pair<std::string, std::string>> failed;
         if (trace.file) {
             int error = platform::trace_write_error();
@@ -202,17 +189,19 @@ int main(int argc, char** argv) {
         script = read_keys_file(*given.keys_path);
     } else {
         std::string error;
-        run.session_name = input_name(*given.session_path);
-        run.session = platform::parse_session(read_input(*given.session_path), error);
-        if (!run.session) give_up(run.session_name + ":" + error);
-        script = std::move(run.session->keys);
-        for (const auto& r : run.session->randoms) options.forced_random.push_back(r.value);
+        const std::string name = input_name(*given.session_path);
+        auto read = platform::parse_session(read_input(*given.session_path), error);
+        if (!read) give_up(name + ":" + error);
+        run.session.emplace(program, name, std::move(*read));
+        run.session->attach(options);
+        script = std::move(run.session->recorded().keys);
     }
     if (given.forced_random) options.forced_random = *given.forced_random;
 
     run.trace = open_output(given.trace_path.value_or(""), "wb", nullptr);
     run.frame = open_output(given.frame_path.value_or(""), "wb", &run.trace);
     options.trace = run.trace.file;
+    // The session's fit check, else --random's.
     options.forced_random_fits = [&run](size_t index, uint16_t value, uint16_t n) {
         return run.random_fits(index, value, n);
     };

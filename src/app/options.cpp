@@ -74,7 +74,9 @@ std::string help_text(help_system system, help_layout layout) {
         "or closing the window, 1 without a display, 106 on a guess that is no number,\n"
         "255 after Ctrl-Break, 2 on a bad command line.\n"
         "With --play, the session's own status (99 if it has no end, 0 if the window is\n"
-        "closed during it), once a key closes its last picture.\n";
+        "closed or Esc pressed during it), once a key closes its last picture. While it\n"
+        "plays: Space pauses and resumes, Right skips to the next key or the delay's end,\n"
+        "+ and - set the speed (x1 to x8), Esc stops watching.\n";
     // In a box the paragraph is one line, which the box wraps to its own width.
     if (box)
         for (size_t at = notes.find('\n'); at + 1 < notes.size(); at = notes.find('\n', at))

@@ -3,6 +3,7 @@
 // ?session=ADDRESS. sessions.js loads and checks it; the run under way stops, and the start
 // screen's key or click (which lets the page make sound) starts watching it.
 import { $, page, params, showStart, speech } from './page.js';
+import { stopWatching } from './watching.js';
 
 async function watchFrom(source) {
   let session;
@@ -16,6 +17,7 @@ async function watchFrom(source) {
   if (page.program) {
     if (!page.watch) page.recorded = page.program.recorded();  // cut short, still saved
     page.program.stop();
+    stopWatching();
   }
   page.program = null;
   page.watch = session;

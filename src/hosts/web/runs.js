@@ -6,6 +6,7 @@ import { download, soundLevel } from './bar.js';
 import { hideEnd, showEnd as showEndScreen } from './endscreen.js';
 import { Program } from './program.js';
 import { $, marks, page, params, showLines, showStart, sound, speech, view } from './page.js';
+import { showWatching, startWatching, stopWatching } from './watching.js';
 
 // While a game runs, leaving the page (a reload, closing the tab) asks first.
 const askFirst = (e) => {
@@ -16,13 +17,16 @@ const askFirst = (e) => {
 function startProgram(module) {
   const program = new Program(module, {
     view, sound, speech, tracing: params.get('trace') === '1', ended: showEnd, session: page.watch,
+    watching: showWatching,
   });
   $('save').disabled = !!page.watch;
   page.program = program;
   page.screen = 'running';
   showLines();
   if (!marks.instantiated) marks.instantiated = performance.now();
-  window.addEventListener('beforeunload', askFirst);
+  // A session watched is no game of the visitor's: leaving asks nothing.
+  if (page.watch) startWatching((key) => keyForProgram(key));
+  else window.addEventListener('beforeunload', askFirst);
   program.run();
 }
 
@@ -48,6 +52,7 @@ function showEnd(ending) {
   showLines();
   page.ended = ending.status;
   window.removeEventListener('beforeunload', askFirst);
+  stopWatching();
   showEndScreen(ending, { watched: !!page.watch, saveable: !!page.recorded });
 }
 
