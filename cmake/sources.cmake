@@ -23,6 +23,7 @@ set(boltramixen_shared_sources
   src/hosts/shared/captions.cpp
   src/hosts/shared/delay_timeline.cpp
   src/hosts/shared/file_names.cpp
+  src/hosts/shared/input_text.cpp
   src/hosts/shared/key_script.cpp
   src/hosts/shared/pc_keyboard.cpp
   src/hosts/shared/session_file.cpp
@@ -30,9 +31,11 @@ set(boltramixen_shared_sources
   src/hosts/shared/session_watch.cpp
   src/hosts/shared/sharp_scale.cpp
   src/hosts/shared/tone_schedule.cpp)
-# The shared parts of the desktop hosts: a real clock, the screenshot's place, the icon.
+# The shared parts of the desktop hosts: a real clock, the screenshot's place, the icon, the
+# lock two games' settings saves take turns by.
 set(boltramixen_desktop_shared_sources
   src/hosts/shared/clock.cpp
+  src/hosts/shared/file_sharing.cpp
   src/hosts/shared/icon_data.cpp
   src/hosts/shared/screenshot.cpp)
 # The one PNG writer (libpng).

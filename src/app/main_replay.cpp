@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include "file_names.hpp"
 #include "headless_backend.hpp"
+#include "input_text.hpp"
 #include "key_script.hpp"
 #include "pc_keyboard.hpp"
 #include "replay_options.hpp"
@@ -37,15 +39,18 @@ std::string input_name(const std::string& path) {
     return path == "-" ? "standard input" : path;
 }
 
-// The whole of a file, or of standard input for "-".
+// The whole of a file, or of standard input for "-", up to the size no session or key script
+// reaches (a device or a file that grows as it is read stops there).
 std::string read_input(const std::string& path) {
     std::FILE* file = path == "-" ? stdin : platform::open_file(path, "rb");
     if (!file) give_up("cannot read " + path + ": " + std::strerror(errno));
     std::string text;
-    char buffer[65536];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, got);
-    if (std::ferror(file)) give_up("cannot read " + input_name(path) + ": " + std::strerror(errno));
+    const int failure = platform::read_limited(file, platform::session_size_limit, text);
+    if (failure == EFBIG)
+        give_up("cannot read " + input_name(path) + ": it is larger than " +
+                platform::size_in_words(platform::session_size_limit) +
+                ", which no session or key script reaches");
+    if (failure != 0) give_up("cannot read " + input_name(path) + ": " + std::strerror(failure));
     if (file != stdin) std::fclose(file);
     return text;
 }
@@ -55,6 +60,7 @@ std::vector<platform::timed_key> read_keys_file(const std::string& path) {
     std::string text = read_input(path);
     platform::key_script_parser parser;
     std::string_view rest = text;
+    platform::skip_byte_order_mark(rest);  // as Windows editors begin a file
     for (int line = 1; !rest.empty(); ++line) {
         size_t end = rest.find('\n');
         std::string_view piece = rest.substr(0, end);
@@ -133,8 +139,8 @@ struct replay_run {
     // Once the program has ended and every output is complete: what went wrong with them.
     int at_end(int status) {
         if (status == platform::out_of_keys_status)
-            std::fprintf(stderr, "%s: out of keys at %u ms, waiting in %.*s\n", program,
-                         unsigned{host->now_ms()}, int(platform::waiting_call().size()),
+            std::fprintf(stderr, "%s: out of keys at %" PRIu64 " ms, waiting in %.*s\n", program,
+                         host->now_ms(), int(platform::waiting_call().size()),
                          platform::waiting_call().data());
         if (session) session->check_end(status);
         std::vector<std::pair<std::string, std::string>> failed;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "input_text.hpp"
 #include "runtime.hpp"
 #include "session_attach.hpp"
 #include "session_file.hpp"
@@ -95,9 +96,18 @@ extern "C" {
 
 #ifdef BOLTRAMIXEN_WATCH
 
-// Room for size bytes the page writes before watch_session: a session file's name, its text.
-EXPORT(session_area) char* session_area(uint32_t size) {
-    handed_in.resize(size);
+// Room for the bytes the page writes before watch_session: a session file's name
+// (name_length bytes), then its text. Nothing, with the reader's message on standard error,
+// for a text larger than any session, as boltramixen --play refuses it.
+EXPORT(session_area) char* session_area(uint32_t name_length, uint32_t text_length) {
+    if (text_length > platform::session_size_limit) {
+        std::fprintf(stderr,
+                     "boltramixen: cannot read the session: it is larger than %s, which no "
+                     "session reaches\n",
+                     platform::size_in_words(platform::session_size_limit).c_str());
+        return nullptr;
+    }
+    handed_in.resize(size_t{name_length} + text_length);
     return handed_in.data();
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input_text.hpp"
 #include "option_table.hpp"
 #include "version.hpp"
 
@@ -138,13 +139,13 @@ int parse_options(int argc, char** argv, game_options& options, std::FILE* out, 
             case opt_scale:
                 options.scale = parse_scale_mode(optarg);
                 if (!options.scale)
-                    return refuse(err, std::string("invalid argument '") + optarg +
+                    return refuse(err, "invalid argument '" + quoted_input(optarg) +
                                            "' for '--scale' (use fit or integer)");
                 break;
             case opt_volume:
                 options.volume = parse_volume(optarg);
                 if (!options.volume)
-                    return refuse(err, std::string("invalid argument '") + optarg +
+                    return refuse(err, "invalid argument '" + quoted_input(optarg) +
                                            "' for '--volume' (use a whole number from 0 to 100)");
                 break;
             case opt_mute:
@@ -175,7 +176,8 @@ int parse_options(int argc, char** argv, game_options& options, std::FILE* out, 
                     return refuse(err, std::string("option '--") + known->name +
                                            "' doesn't allow an argument");
                 if (optopt != 0)
-                    return refuse(err, std::string("invalid option -- '") + char(optopt) + "'");
+                    return refuse(err, "invalid option -- '" +
+                                           quoted_input(std::string(1, char(optopt))) + "'");
                 // A long option that is none of ours, or the start of more than one.
                 std::string given = optind > 0 && optind <= argc ? argv[optind - 1] : "";
                 std::string_view name = std::string_view(given).substr(0, given.find('='));
@@ -184,13 +186,13 @@ int parse_options(int argc, char** argv, game_options& options, std::FILE* out, 
                     if (name.size() > 2 && std::string_view(spec.name).starts_with(name.substr(2)))
                         ++matches;
                 if (matches > 1)
-                    return refuse(err, "option '" + std::string(name) + "' is ambiguous");
-                return refuse(err, "unrecognized option '" + given + "'");
+                    return refuse(err, "option '" + quoted_input(name) + "' is ambiguous");
+                return refuse(err, "unrecognized option '" + quoted_input(given) + "'");
             }
         }
     }
     if (optind < argc)
-        return refuse(err, std::string("unexpected argument '") + argv[optind] + "'");
+        return refuse(err, "unexpected argument '" + quoted_input(argv[optind]) + "'");
     if (!options.play_path.empty() && !options.record_path.empty())
         return refuse(err,
                       "--play and --record do not go together: a session played back is "

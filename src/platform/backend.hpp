@@ -71,8 +71,8 @@ class backend {
   public:
     virtual ~backend() = default;
 
-    // Milliseconds since start, for the trace.
-    virtual uint32_t now_ms() = 0;
+    // Milliseconds since start, for the trace: 64 bits, so that a long run's clock never wraps.
+    virtual uint64_t now_ms() = 0;
     // Makes a display ready for the surface; false when there is none.
     virtual bool open_display() = 0;
     // Shows the picture; called whenever the program starts to wait and the picture changed.

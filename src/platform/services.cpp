@@ -64,13 +64,13 @@ struct run_state {
     uint32_t program_ms = 0;  // the sum of the delays so far
     wait_kind waiting = wait_kind::none;
     uint32_t delay_ms = 0;        // the delay under way
-    uint32_t delay_began_ms = 0;  // when it began, on the host's clock
+    uint64_t delay_began_ms = 0;  // when it began, on the host's clock
     uint32_t recorded_ms = 0;     // the time of the last key recorded
     bool recorded_zero = false;   // that key was a 0: its scan code follows
     // When the key wait under way began on the host's clock; a loop of key tests that find
     // none is one wait, from its first test until a key comes.
     bool key_wait_open = false;
-    uint32_t key_wait_began_ms = 0;
+    uint64_t key_wait_began_ms = 0;
 };
 
 struct services {
@@ -94,7 +94,7 @@ backend& the_host() {
 PRINTF_FORMAT(1, 2) void trace_call(const char* format, ...) {
     services& s = state();
     if (!s.run->trace) return;
-    std::fprintf(s.run->trace, "%" PRIu32 " ", platform::the_host().now_ms());
+    std::fprintf(s.run->trace, "%" PRIu64 " ", platform::the_host().now_ms());
     std::va_list args;
     va_start(args, format);
     std::vfprintf(s.run->trace, format, args);
@@ -131,8 +131,9 @@ surface& drawing() {
 uint32_t program_time() {
     services& s = state();
     if (s.run->waiting != wait_kind::delay || s.run->delay_ms == 0) return s.run->program_ms;
-    const uint32_t passed = platform::the_host().now_ms() - s.run->delay_began_ms;
-    return s.run->program_ms + std::clamp<uint32_t>(passed, 1, s.run->delay_ms);
+    const uint64_t passed = platform::the_host().now_ms() - s.run->delay_began_ms;
+    return s.run->program_ms +
+           static_cast<uint32_t>(std::clamp<uint64_t>(passed, 1, s.run->delay_ms));
 }
 
 // A key reached the keyboard buffer, which was empty before it or not. The scan code after a
@@ -146,7 +147,8 @@ void record_key(int key, bool buffer_was_empty) {
     s.run->recorded_ms = at;
     std::optional<uint32_t> think;
     if (s.run->waiting == wait_kind::key && buffer_was_empty)
-        think = platform::the_host().now_ms() - s.run->key_wait_began_ms;
+        think = static_cast<uint32_t>(std::min<uint64_t>(
+            platform::the_host().now_ms() - s.run->key_wait_began_ms, UINT32_MAX));
     s.config.recorder->key(at, key, think);
 }
 

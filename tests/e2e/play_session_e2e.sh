@@ -177,4 +177,19 @@ wait_exit "$GAME_PID" 10
 [ "$(tail -n1 "$TRACE" | cut -d' ' -f2-)" = window_closed ] || fail "player_closed: trace ends $(tail -n1 "$TRACE")"
 echo "ok: closing the window while a session plays ends the program with 0"
 
+# A session that is no file (a FIFO with no writer, a device that never ends) or is larger
+# than any session: one line and status 2, before any window, never waiting.
+mkfifo "$WORK/fifo.txt"
+head -c 67108865 /dev/zero >"$WORK/large.txt"
+for c in "$WORK/fifo.txt|it is a FIFO, not a file" "/dev/zero|it is a device, not a file" \
+    "$WORK/large.txt|it is larger than 64 MiB, which no session reaches"; do
+    file=${c%%|*} why=${c#*|}
+    timeout 60 "$GAME" --play "$file" >"$WORK/refused.out" 2>"$WORK/refused.err"
+    status=$?
+    [ "$status" -eq 2 ] || fail "--play $file: status $status, want 2: $(cat "$WORK/refused.err")"
+    [ "$(cat "$WORK/refused.err")" = "boltramixen: cannot read $file: $why" ] ||
+        fail "--play $file says: $(cat "$WORK/refused.err")"
+done
+echo "ok: a session that is a FIFO, a device or too large is refused with status 2 before the window"
+
 echo "play_session_e2e: all passed"

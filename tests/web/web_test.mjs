@@ -988,7 +988,27 @@ cases.watched = async (browser, site) => {
   await s.open(site.url + `?test=1&session=${encodeURIComponent(elsewhere)}`);
   await browser.until(`(${startText}).includes('not on this site')`, 'the refusal of another site', 10);
   if (site.requests.some((r) => r.path.includes('defusal'))) fail(`a session on another site was fetched: ${site.requests.map((r) => r.path).join(' ')}`);
-  console.log('ok: a session picked or dropped is offered, a malformed one refused as it is chosen with its line, another site\'s refused unfetched');
+  // An address of this site that redirects to another: refused as not on this site, the
+  // other never fetched.
+  site.requests.length = 0;
+  await s.open(site.url + '?test=1&session=sessions/away.txt');
+  await browser.until(`(${startText}).includes('is not on this site')`, 'the refusal of a redirect to another site', 10);
+  if (site.requests.some((r) => r.path.includes('defusal'))) fail(`a redirect to another site was followed: ${site.requests.map((r) => r.path).join(' ')}`);
+  // An address whose name does not decode (a % without two hex digits).
+  await s.open(site.url + `?test=1&session=${encodeURIComponent('a%ZZ.txt')}`);
+  await browser.until(`(${startText}).includes('is not a valid file name')`, 'the refusal of a malformed address', 10);
+  // A file larger than any session: the program's reader refuses it, as the runner does.
+  await s.open(site.url + '?test=1');
+  await browser.evaluate(`(() => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(64 * 1024 * 1024 + 1)], 'huge.txt', { type: 'text/plain' }));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  })()`);
+  // Checked as it is chosen, as a malformed one is: refused at once with the limit.
+  await browser.until(`(${startText}).includes('huge.txt is not a session')`, 'the huge file refused', 30);
+  const huge = await browser.evaluate(`[boltramixen.state, ${startText}]`);
+  if (huge[0] !== 'start' || !huge[1].includes('larger than 64 MiB')) fail(`a session too large: ${JSON.stringify(huge)}`);
+  console.log('ok: a session picked or dropped is offered, a malformed one refused as it is chosen with its line, one too large with the limit, another site\'s refused unfetched, a redirect there too, a malformed address named so');
 };
 
 // The viewer's controls on the page, against the runner: the banner says what is watched; its
@@ -1495,7 +1515,13 @@ if (!run || !options.site || !options.replay) {
 }
 let site, browser, status = 0;
 try {
-  site = await serve(options.site, { extra: Object.fromEntries(readdirSync(sessionsDir).map((f) => [`/sessions/${f}`, join(sessionsDir, f)])) });
+  site = await serve(options.site, {
+    extra: Object.fromEntries(readdirSync(sessionsDir).map((f) => [`/sessions/${f}`, join(sessionsDir, f)])),
+    // An address of this site that sends the page to another (localhost is not 127.0.0.1).
+    answer: (path) => (path === '/sessions/away.txt'
+      ? { status: 302, type: 'text/plain', body: '', headers: { Location: `${site.url.replace('127.0.0.1', 'localhost')}sessions/defusal.txt` } }
+      : null),
+  });
   browser = await Browser.launch({ width: 800, height: 640 });
   await browser.send('Emulation.setDeviceMetricsOverride', { width: 800, height: 640, deviceScaleFactor: 1, mobile: false });
   await run(browser, site);

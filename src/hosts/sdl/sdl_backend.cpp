@@ -44,8 +44,8 @@ class sdl_backend : public sdl_host {
         video_.abandon();
     }
 
-    uint32_t now_ms() override {
-        return static_cast<uint32_t>((monotonic_ns() - start_ns_) / 1'000'000);
+    uint64_t now_ms() override {
+        return static_cast<uint64_t>((monotonic_ns() - start_ns_) / 1'000'000);
     }
 
     bool open_display() override { return video_.open(options_.window); }
@@ -220,8 +220,9 @@ class sdl_backend : public sdl_host {
     // Print Screen or Ctrl+F5: the program's picture as a PNG in the pictures folder.
     void screenshot() {
         if (!shown_) return;
-        const std::string path = screenshot_path(pictures_folder(), std::time(nullptr));
-        if (write_png(path, *shown_)) {
+        std::string path;
+        std::FILE* file = create_screenshot_file(pictures_folder(), std::time(nullptr), path);
+        if (file && write_png(file, path, *shown_)) {
             if (options_.tell_screenshots)
                 std::fprintf(stderr, "boltramixen: screenshot saved to %s\n", path.c_str());
             trace_host_event("screenshot " + path);

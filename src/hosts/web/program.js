@@ -140,7 +140,8 @@ export class Program {
   // program finds it malformed.
   watch({ name, text }) {
     const named = encoder.encode(name), bytes = encoder.encode(name + text);
-    const at = this.exports.session_area(bytes.length);
+    const at = this.exports.session_area(named.length, bytes.length - named.length);
+    if (!at) return false;  // larger than the program reads: it said so on standard error
     new Uint8Array(this.exports.memory.buffer, at, bytes.length).set(bytes);
     return this.exports.watch_session(named.length);
   }

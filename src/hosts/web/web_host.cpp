@@ -90,7 +90,7 @@ void send(void (*import)(const char*, uint32_t), std::string_view cp437) {
 
 class web_backend : public platform::backend {
   public:
-    uint32_t now_ms() override { return host_now_ms(); }
+    uint64_t now_ms() override { return host_now_ms(); }
     bool open_display() override { return true; }
 
     void present(const platform::surface& picture) override {
