@@ -22,6 +22,7 @@ set(boltramixen_core_sources
 set(boltramixen_shared_sources
   src/hosts/shared/captions.cpp
   src/hosts/shared/delay_timeline.cpp
+  src/hosts/shared/error_text.cpp
   src/hosts/shared/file_names.cpp
   src/hosts/shared/input_text.cpp
   src/hosts/shared/key_script.cpp

@@ -57,6 +57,19 @@ TEST(captions, of_texts_as_drawn_with_numbers_passing_through) {
     }
 }
 
+// For the window's strip, drawn in the console font: the caption in code page 437, its dash as
+// '-', an accent the code page has kept; a text without a caption as it is.
+TEST(captions, for_the_console_font_in_code_page_437) {
+    EXPECT_EQ(platform::caption_cp437("2 : Kozepes(1-150) "), "2: Medium (1-150)");
+    EXPECT_EQ(platform::caption_cp437("3 : Kilepes"), "3: Quit");
+    EXPECT_EQ(platform::caption_cp437("5 probalkozasod volt"), "You had 5 tries");
+    EXPECT_EQ(platform::caption_cp437("xyz \x82"), "xyz \x82");
+    for (const platform::glossary_row& row : platform::glossary()) {
+        const std::string drawn = platform::caption_cp437(row.text);
+        EXPECT_EQ(platform::cp437_to_utf8(drawn).size(), drawn.size()) << row.caption;
+    }
+}
+
 TEST(captions, code_page_437_comes_back_from_utf8_byte_for_byte) {
     EXPECT_EQ(platform::cp437_to_utf8("k\xA0rtya \x82 legt\x94"
                                       "bb \xB0\xDB\xFF"),

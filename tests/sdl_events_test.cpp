@@ -100,8 +100,8 @@ TEST(sdl_events, alt_enter_asks_for_full_screen_and_is_no_key) {
     }
 }
 
-// Print Screen and Ctrl+F5 save the picture and reach the game as no key; F5 without Ctrl
-// stays the game's key (0, 63), and the key after a screenshot keeps its text.
+// Print Screen and Ctrl+F5 save the picture and Alt+C toggles the captions, reaching the game
+// as no key; F5 without Ctrl stays the game's key (0, 63), and the key after keeps its text.
 TEST(sdl_events, screenshot_keys_are_the_hosts) {
     struct host_key_case {
         const char* label;
@@ -123,6 +123,11 @@ TEST(sdl_events, screenshot_keys_are_the_hosts) {
          sdl_event_meaning::screenshot,
          {}},
         {"F5", key_down(SDL_SCANCODE_F5, SDLK_F5), sdl_event_meaning::key_down, {0, 63}},
+        {"Alt+C", key_down(SDL_SCANCODE_C, SDLK_c, KMOD_LALT), sdl_event_meaning::captions, {}},
+        {"AltGr (Ctrl+Alt)+C, which types text",
+         key_down(SDL_SCANCODE_C, SDLK_c, KMOD_RALT | KMOD_LCTRL),
+         sdl_event_meaning::key_down,
+         {}},
         {"Ctrl+F4",
          key_down(SDL_SCANCODE_F4, SDLK_F4, KMOD_LCTRL),
          sdl_event_meaning::key_down,

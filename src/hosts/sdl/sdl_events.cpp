@@ -42,6 +42,9 @@ sdl_event_meaning sdl_events::handle(const SDL_Event& event, key_queue& keys) {
                     return sdl_event_meaning::full_screen;
                 case host_key::screenshot:
                     return sdl_event_meaning::screenshot;
+                case host_key::captions:
+                    text_taken_ = true;  // the "c" the system may type with it
+                    return sdl_event_meaning::captions;
                 case host_key::none:
                     break;
             }

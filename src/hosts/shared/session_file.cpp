@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "backend.hpp"
+#include "error_text.hpp"
 #include "file_names.hpp"
 #include "input_text.hpp"
 
@@ -166,7 +167,7 @@ bool session_writer::open(const std::string& path, std::string_view program, std
     // By its UTF-8 name, and as bytes: the same file on Windows (LF line ends).
     std::FILE* file = open_file(path, "wb");
     if (!file) {
-        error = std::strerror(errno);
+        error = error_text(errno);
         return false;
     }
     std::time_t now = std::time(nullptr);
@@ -194,7 +195,7 @@ void session_writer::write(std::string_view text) {
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0)
         return;
-    failure_ = errno ? std::strerror(errno) : "write error";
+    failure_ = errno ? error_text(errno) : "write error";
     if (!path_.empty())
         std::fprintf(stderr, "boltramixen: cannot write %s: %s; the game goes on unrecorded\n",
                      path_.c_str(), failure_.c_str());
