@@ -29,7 +29,7 @@ TEST(captions, of_texts_as_drawn_with_numbers_passing_through) {
          "bbet?",
          "Guess! Which card is worth the most?"},
         {"5 probalkozasod volt", "You had 5 tries"},
-        {"-31072 penzed van", "You have -31072 money"},  // the balance wraps below zero
+        {"-31072 penzed van", "Your money: -31072"},  // the balance wraps below zero
         {"Az 1. kartya volt a legnagyobb!", "Card 1 was the highest!"},
         {"Az 2. kartya volt a legnagyobb!", "Card 2 was the highest!"},
         {"A 3. kartya volt a legnagyobb!", "Card 3 was the highest!"},

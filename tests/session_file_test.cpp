@@ -64,6 +64,7 @@ TEST(session_file, writes_keys_by_the_programs_clock_and_reads_them_back) {
     EXPECT_EQ(text,
               "BOLTRAMIXEN session 2, boltramixen 9.9\n"
               "# recorded 2026-01-02 03:04:05 UTC; watch it with boltramixen --play FILE\n"
+              "# or on the game's web page with Watch a session\n"
               "keys {think 840}1{wait 1300}1\n"
               "random 88 56\n"
               "keys {wait 700}{think 1320}5{x20}{x7B}{Enter}\n"
@@ -102,7 +103,7 @@ TEST(session_file, writes_keys_by_the_programs_clock_and_reads_them_back) {
     ASSERT_EQ(session->randoms.size(), 1u);
     EXPECT_EQ(session->randoms[0].n, 88);
     EXPECT_EQ(session->randoms[0].value, 56);
-    EXPECT_EQ(session->randoms[0].line, 4);
+    EXPECT_EQ(session->randoms[0].line, 5);
     ASSERT_TRUE(session->end);
     EXPECT_EQ(session->end->status, 255);
     EXPECT_EQ(session->end->how, "end_program");

@@ -285,7 +285,9 @@ class sdl_backend : public sdl_host {
     void show_said() {
         std::vector<std::string> english;
         for (const std::string& text : said_) {
-            if (!text.empty()) english.push_back(caption_cp437(text));
+            // A line captioned empty is part of a sentence an earlier line says whole.
+            std::string line = text.empty() ? std::string() : caption_cp437(text);
+            if (!line.empty()) english.push_back(std::move(line));
         }
         video_.set_captions(std::move(english));
     }

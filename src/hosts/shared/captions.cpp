@@ -15,15 +15,16 @@ namespace {
 constexpr std::string_view number_mark = "{N}";
 
 // Every text the game draws, as drawn (the difficulty menu's second line ends in a blank), in
-// the order the game shows them; then the lines the console and the terminal show.
+// the order the game shows them; then the lines the console and the terminal show. A sentence
+// the game breaks over lines is said whole at its first line, the others captioned empty.
 constexpr glossary_row rows[] = {
     {"Title", "BOLTRAMIXEN", "BOLTRAMIXEN", "the game's name"},
-    {"Title, red box", "FIGYELEM! NE NYOMJ", "Attention! Don't press",
-     "the box's four lines: don't press Enter, the program goes on by itself after the number "
-     "(true of the menus; see above)"},
-    {"Title, red box", "ENTERT!A SZAM BEIRASA", "Enter! After you type", ""},
-    {"Title, red box", "UTAN A PROGRAM AUTO-", "the number the program", ""},
-    {"Title, red box", "MATIKUSAN BELEP!!!", "goes on by itself!!!", ""},
+    {"Title, red box", "FIGYELEM! NE NYOMJ",
+     "Attention! Don't press Enter! After you type the number the program goes on by itself!!!",
+     "the box's four lines, one sentence (true of the menus; see above)"},
+    {"Title, red box", "ENTERT!A SZAM BEIRASA", "", "in the sentence above"},
+    {"Title, red box", "UTAN A PROGRAM AUTO-", "", "in the sentence above"},
+    {"Title, red box", "MATIKUSAN BELEP!!!", "", "in the sentence above"},
     {"Main menu", "1 : Bomber!", "1: Bomber!", "the bomb-code game"},
     {"Main menu", "2 : Lotto!", "2: Lotto!", "the card game"},
     {"Main menu", "3 : Kilepes", "3: Quit", ""},
@@ -43,7 +44,7 @@ constexpr glossary_row rows[] = {
      "Sorry, you have no more money for the defusal", ""},
     {"Report", "{N} probalkozasod volt", "You had {N} tries",
      "the number and the words are drawn apart, on one line"},
-    {"Report", "{N} penzed van", "You have {N} money", "as the number of tries"},
+    {"Report", "{N} penzed van", "Your money: {N}", "as the number of tries"},
     {"Report", "Akarsz meg jatszani?(1=igen/2=nem)",
      "Do you want to play again? (1 = yes / 2 = no)", ""},
     {"Cards",
@@ -58,7 +59,7 @@ constexpr glossary_row rows[] = {
     {"Cards", "A {N}. kartya volt a legnagyobb!", "Card {N} was the highest!",
      "the same for card 2 or 3"},
     {"Cards", "Sajnos rossz szamra tippeltel", "Sorry, you guessed the wrong number", ""},
-    {"Cards", "DE dontetlen", "BUT it is a tie", "your card shares the highest value with another"},
+    {"Cards", "DE dontetlen", "But it's a tie.", "your card shares the highest value with another"},
     {"Cards", "1:Bomber!, 2:Ujrainditas, 3:Kilepes", "1: Bomber!, 2: Restart, 3: Quit",
      "Restart is the cards again; the key goes to the main menu"},
     {"Menus, cards, report", "{N}", "{N}",

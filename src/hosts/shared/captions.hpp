@@ -16,7 +16,7 @@ namespace platform {
 struct glossary_row {
     std::string_view screen;   // where it shows
     std::string_view text;     // as the program has it: code page 437
-    std::string_view caption;  // English, UTF-8, as short as the text
+    std::string_view caption;  // English, UTF-8 (empty: said whole by an earlier row)
     std::string_view note;     // what a reader may want to know besides, or ""
 };
 std::span<const glossary_row> glossary();

@@ -191,7 +191,8 @@ bool session_writer::open(const std::string& path, std::string_view program, std
 void session_writer::open(std::FILE* file, std::string_view program, std::string_view recorded_at) {
     file_ = file;
     write(std::string(session_format) + ", " + std::string(program) + "\n# recorded " +
-          std::string(recorded_at) + "; watch it with boltramixen --play FILE\n");
+          std::string(recorded_at) + "; watch it with boltramixen --play FILE\n" +
+          "# or on the game's web page with Watch a session\n");
 }
 
 void session_writer::write(std::string_view text) {
