@@ -40,18 +40,6 @@ start_wine_game() {
     find_wine_window
 }
 
-# The game's window, by its title; Wine sets no process id on unmanaged windows.
-find_wine_window() {
-    local i
-    WINDOW=
-    for i in $(seq 250); do
-        WINDOW=$(xdotool search --onlyvisible --name '^BOLTRAMIXEN$' 2>/dev/null | tail -n1)
-        [ -n "$WINDOW" ] && return 0
-        sleep 0.02
-    done
-    fail "no window named BOLTRAMIXEN"
-}
-
 # type_keys KEYS: typed into the window and kept for the replay.
 type_keys() {
     KEYS+=$1
@@ -138,14 +126,8 @@ began=$(now_ms)
 GAME_ARGS=(--play "$(win_path "$record")")
 start_wine_game played
 GAME_ARGS=()
-held=
-for i in $(seq 750); do
-    held=$(xdotool search --onlyvisible --name '^BOLTRAMIXEN: session ended, press a key to close$' \
-        2>/dev/null | tail -n1)
-    [ -n "$held" ] && break
-    sleep 0.02
-done
-[ -n "$held" ] || fail "played: no window titled 'BOLTRAMIXEN: session ended, press a key to close'"
+find_wine_window '^BOLTRAMIXEN: session ended, press a key to close$' 15
+held=$WINDOW
 took=$(($(now_ms) - began))
 least=$(grep '^keys ' "$record" | grep -oE '\{(wait|think) [0-9]+\}' | tr -dc '0-9\n' |
     awk '{ s += $1 } END { print s + 0 }')

@@ -70,7 +70,7 @@ message_box() {
         "$PLAY"
     fi
     for i in $(seq 250); do
-        window=$(xdotool search --onlyvisible --name '^BOLTRAMIXEN$' 2>/dev/null | tail -n1)
+        window=$(wine_window)
         [ -n "$window" ] && grep -q MSGBOX_OnInit "$log" && break
         kill -0 "$GAME_PID" 2>/dev/null || fail "$args: the game ended with no message box"
         sleep 0.02
@@ -84,7 +84,7 @@ message_box() {
     # focus is, once the box has it, never with --window: that sends the release to the window,
     # and once the press has closed the box the release fails and Return stays held down.
     for i in $(seq 50); do
-        window=$(xdotool search --onlyvisible --name '^BOLTRAMIXEN$' 2>/dev/null | tail -n1)
+        window=$(wine_window)
         [ -n "$window" ] && xdotool windowfocus --sync "$window" key Return 2>/dev/null
         sleep 0.2
         kill -0 "$GAME_PID" 2>/dev/null || break
@@ -97,15 +97,9 @@ message_box() {
 # game_at_menu: waits until the game started by GAME_PID is at the main menu, and gives its
 # window the focus.
 game_at_menu() {
-    local window= i
     wait_line "$WORK/box.trace" "$menu_line" 30
-    for i in $(seq 250); do
-        window=$(xdotool search --onlyvisible --name '^BOLTRAMIXEN$' 2>/dev/null | tail -n1)
-        [ -n "$window" ] && break
-        sleep 0.02
-    done
-    [ -n "$window" ] || fail "no game window"
-    xdotool windowfocus --sync "$window" 2>/dev/null
+    find_wine_window
+    xdotool windowfocus --sync "$WINDOW" 2>/dev/null
 }
 
 message_box --version 0 $info "$(cat "$WORK/--version.linux.out")"

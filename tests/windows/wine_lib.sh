@@ -5,7 +5,7 @@
 # Source after setting ZIP (and GAME, REPLAY as the end-to-end helpers want them).
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 
-for tool in wine wineboot wineserver winepath; do
+for tool in wine wineboot wineserver; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh installs it)"
 done
 [ -f "$ZIP" ] || fail "no Windows zip $ZIP (make windows builds it)"
@@ -38,5 +38,47 @@ make_wine_prefix() {
         fail "cannot set Wine's X11 driver to unmanaged windows"
 }
 
-# win_path PATH: the Windows name of a Unix path.
-win_path() { winepath -w "$1" 2>/dev/null; }
+# win_path PATH: the Windows name of a Unix path, from the prefix's drive letters (its
+# dosdevices/X: links) as Wine maps them, the drive whose folder holds the path most closely.
+# No Wine program runs: one that fails under load would print its message in place of a name.
+win_path() {
+    local path link folder drive= drive_folder= rest
+    path=$(realpath -m -- "$1")
+    for link in "$WINEPREFIX"/dosdevices/?:; do
+        [ -e "$link" ] || continue
+        folder=$(realpath -- "$link")
+        folder=${folder%/}
+        case "$path/" in
+            "$folder"/*)
+                if [ -z "$drive" ] || [ ${#folder} -gt ${#drive_folder} ]; then
+                    drive=${link##*/}
+                    drive_folder=$folder
+                fi
+                ;;
+        esac
+    done
+    [ -n "$drive" ] || fail "no drive of $WINEPREFIX holds $path"
+    rest=${path#"$drive_folder"}
+    rest=${rest#/}
+    printf '%s\\%s\n' "${drive^^}" "${rest//\//\\}"
+}
+
+# wine_window [TITLE]: the last visible window whose name matches TITLE (a regular expression,
+# ^BOLTRAMIXEN$ unless given), or nothing. By its name: Wine sets no process id on unmanaged
+# windows.
+wine_window() {
+    xdotool search --onlyvisible --name "${1:-^BOLTRAMIXEN\$}" 2>/dev/null | tail -n1
+}
+
+# find_wine_window [TITLE [SECONDS]]: waits up to SECONDS (5 unless given) for that window and
+# sets WINDOW to it.
+find_wine_window() {
+    local title=${1:-^BOLTRAMIXEN\$} i
+    WINDOW=
+    for i in $(seq $((${2:-5} * 50))); do
+        WINDOW=$(wine_window "$title")
+        [ -n "$WINDOW" ] && return 0
+        sleep 0.02
+    done
+    fail "no window named '$title'"
+}
