@@ -356,10 +356,7 @@ bool settings_file::write_lines(const std::vector<std::string>& lines, std::stri
         why = std::strerror(errno);
         ok = false;
     }
-    if (ok && !replace_file(temporary, target)) {
-        why = std::strerror(errno);
-        ok = false;
-    }
+    if (ok && !replace_file(temporary, target, why)) ok = false;
     if (!ok) remove_file(temporary);
     if (ok) final_line_end_ = text.empty() || text.back() == '\n';
     return ok;

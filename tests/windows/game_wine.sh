@@ -9,7 +9,9 @@
 # --play in the Windows game to the runner's trace, picture and status. With SDL's
 # disk driver the recorded stream holds the game's tones; with no sound device (Wine here has
 # none) the game plays silently; settings, screenshot and trace go to folders whose names hold
-# letters beyond ASCII.
+# letters beyond ASCII. Ctrl+Break (as Wine sends Ctrl+Pause, and Ctrl+Scroll Lock) ends it with
+# 255; a settings file beyond MAX_PATH is written; a sound stream behind the clock still gets
+# every tone; a device as the settings file is refused; a refused save gives the system's reason.
 #   game_wine.sh ZIP REPLAY
 ZIP=$1
 REPLAY=$(realpath "$2")
@@ -24,7 +26,8 @@ rate=48000
 jingle=100/100,200/100,300/100,400/100,500/100
 
 # start_wine_game NAME [VAR=VALUE...]: the game under Wine, its trace given as a Windows path,
-# in TRACE_DIR if set; GAME_ARGS are its arguments.
+# in TRACE_DIR if set; GAME_ARGS are its arguments. With BEFORE_MENU set, that function runs
+# once the game is started, before the wait for its main menu.
 GAME_ARGS=()
 start_wine_game() {
     NAME=$1
@@ -36,6 +39,7 @@ start_wine_game() {
         >"$WORK/$NAME.out" 2>"$WORK/$NAME.err" &
     GAME_PID=$!
     STARTED_PIDS+=("$GAME_PID")
+    [ -z "${BEFORE_MENU:-}" ] || "$BEFORE_MENU"
     wait_line "$TRACE" "$menu_line" 30
     find_wine_window
 }
@@ -176,4 +180,74 @@ settings="$profile/AppData/Roaming/boltramixen/boltramixen.conf"
 grep -q '^fullscreen = no$' "$settings" 2>/dev/null ||
     fail "no settings in %APPDATA%\boltramixen: $(find "$profile" 2>/dev/null)"
 echo "ok: settings in %APPDATA%\boltramixen and a screenshot in Pictures for a user named '$user'"
+
+# Ctrl+Break at the main menu ends the game with 255, as on Linux. Windows sends it as VK_CANCEL,
+# which SDL reports as Num Lock (Wine's Ctrl+Pause) or Scroll Lock (Windows' own, E0 46; and
+# Ctrl+Scroll Lock is Break on the PC). The settings file of the first is in a folder whose full
+# name is beyond MAX_PATH: the first run writes it there.
+long_folder="$WORK/$(printf 'hosszu-mappa-%s/' $(seq 10 30))"
+long_folder=${long_folder%/}
+[ ${#long_folder} -gt 300 ] || fail "the long folder's name is ${#long_folder} characters"
+for key in ctrl+Pause ctrl+Scroll_Lock; do
+    start_wine_game "break-${key#ctrl+}" BOLTRAMIXEN_CONFIG="$(win_path "$long_folder/b.conf")"
+    xdotool windowfocus --sync "$WINDOW" 2>/dev/null
+    press "$key"
+    KEYS="{Break}"
+    end_session 255
+done
+grep -q '^fullscreen = no$' "$long_folder/b.conf" 2>/dev/null ||
+    fail "no settings written under a name of ${#long_folder} characters: $(cat "$WORK/break-Pause.err")"
+echo "ok: settings read and written under a name of ${#long_folder} characters"
+
+# A sound device that falls behind the clock, as one paced by sleeping does on a busy machine:
+# the game is stopped for 2.5 s during the title's jingle (its first tone on), so that the
+# stream, which does not skip ahead while a tone sounds, is 2.5 s behind; the game then ends
+# ("3") before the stream has caught up with the jingle, and the stream still holds every tone.
+stall() {
+    wait_line "$TRACE" "sound 100" 30
+    kill -STOP "$GAME_PID"
+    sleep 2.5
+    kill -CONT "$GAME_PID"
+}
+BEFORE_MENU=stall start_wine_game stalled SDL_AUDIODRIVER=disk \
+    SDL_DISKAUDIOFILE="$(win_path "$WORK/stalled.raw")"
+type_keys 3
+end_session
+python3 "$E2E_DIR/sound_check.py" sounds "$WORK/stalled.raw" "$rate" "$TRACE" "$jingle" \
+    >"$WORK/stalled.check" || fail "a stream behind the clock lost tones: $(cat "$WORK/stalled.check")"
+echo "ok: a sound stream 2.5 s behind the clock still gets every tone of the jingle"
+
+# Devices are no files to read: --config=CON would wait for the console, NUL would be an empty
+# settings file. The game warns and plays with the defaults.
+for device in CON NUL; do
+    GAME_ARGS=(--config="$device")
+    start_wine_game "device-$device" </dev/null
+    GAME_ARGS=()
+    type_keys 3
+    end_session
+    grep -qF "boltramixen: cannot read the settings in $device: " "$WORK/device-$device.err" ||
+        fail "--config=$device: no warning: $(cat "$WORK/device-$device.err")"
+done
+echo "ok: --config=CON and --config=NUL are refused with a warning and the game plays"
+
+# A save that Windows refuses says why in the system's words (FormatMessage's; Wine's for
+# ERROR_ACCESS_DENIED here): a folder has taken the settings file's name, and Alt+Enter saves.
+printf 'volume = 40\n' >"$WORK/taken.conf"
+start_wine_game taken BOLTRAMIXEN_CONFIG="$(win_path "$WORK/taken.conf")"
+rm "$WORK/taken.conf"
+mkdir "$WORK/taken.conf"
+xdotool windowfocus --sync "$WINDOW" 2>/dev/null
+press alt+Return
+wait_line "$WORK/taken.err" "cannot write the settings" 10
+grep -qxF "boltramixen: cannot write the settings to $(win_path "$WORK/taken.conf"): Access denied" \
+    "$WORK/taken.err" || fail "a refused save: $(cat "$WORK/taken.err")"
+find_wine_window
+xdotool windowfocus --sync "$WINDOW" 2>/dev/null
+press alt+Return
+find_wine_window
+xdotool windowfocus --sync "$WINDOW" 2>/dev/null
+press 3
+wait_exit "$GAME_PID" 15
+[ "$STATUS" -eq 0 ] || fail "taken: status $STATUS: $(cat "$WORK/taken.err")"
+echo "ok: a refused save gives the system's reason"
 echo "game_wine: all passed"

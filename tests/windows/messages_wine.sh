@@ -121,6 +121,7 @@ guess_no_number() {
 PLAY=guess_no_number message_box "" 106 $error "Runtime error 106"
 
 # What the player asked for is no message: after Print Screen, an ordinary end shows no box.
+# While it runs, no file holds its messages (a forced end would leave it).
 log="$WORK/quiet.log"
 rm -f "$WORK/box.trace"
 WINEDEBUG=-all,trace+msgbox,+relay BOLTRAMIXEN_TRACE="$(win_path "$WORK/box.trace")" \
@@ -128,6 +129,9 @@ WINEDEBUG=-all,trace+msgbox,+relay BOLTRAMIXEN_TRACE="$(win_path "$WORK/box.trac
 GAME_PID=$!
 STARTED_PIDS+=("$GAME_PID")
 game_at_menu
+# The messages are kept in memory: no file in %TEMP% that a forced end would leave behind.
+kept=$(find "$WINEPREFIX/drive_c" -name 'bmx*.tmp')
+[ -z "$kept" ] || fail "a file for the messages while the game runs: $kept"
 press Print
 wait_line "$WORK/box.trace" screenshot 10
 press 3
