@@ -26,11 +26,25 @@ APP=$(echo "$WORK"/app/*/)
 APP=${APP%/}
 [ -f "$APP/boltramixen.exe" ] || fail "no boltramixen.exe in $ZIP"
 
-# make_wine_prefix: the scratch prefix and its server. Windows the programs open later go to
-# the display Wine's desktop process found here, so start the X server first when there is one.
+# make_wine_prefix: the scratch prefix and its server. Copied from BOLTRAMIXEN_WINE_PREFIX when
+# set (the fixture windows.prefix makes it once, with wine_prefix.sh), else made here. Windows
+# the programs open later go to the display Wine's desktop process found here, so start the X
+# server first when there is one.
 make_wine_prefix() {
     # One server for the whole test, up until wine_cleanup: no start-up per program, and what
     # the test sets in the registry's volatile part stays.
+    if [ -n "${BOLTRAMIXEN_WINE_PREFIX:-}" ]; then
+        [ -f "$BOLTRAMIXEN_WINE_PREFIX/system.reg" ] ||
+            fail "no Wine prefix in $BOLTRAMIXEN_WINE_PREFIX (the fixture windows.prefix makes it)"
+        # Its system files (about 700 MB) as hard links, which Wine only reads; the files Wine
+        # writes in place, the registry's, as copies.
+        cp -al "$BOLTRAMIXEN_WINE_PREFIX" "$WINEPREFIX" &&
+            cp --remove-destination "$BOLTRAMIXEN_WINE_PREFIX"/*.reg \
+                "$BOLTRAMIXEN_WINE_PREFIX/.update-timestamp" "$WINEPREFIX/" ||
+            fail "cannot copy $BOLTRAMIXEN_WINE_PREFIX"
+        wineserver -p || fail "wineserver did not start"
+        return 0
+    fi
     mkdir -p "$WINEPREFIX"
     wineserver -p || fail "wineserver did not start"
     wineboot -i >"$WORK/wineboot.log" 2>&1 || fail "wineboot: $(tail -n5 "$WORK/wineboot.log")"
