@@ -12,6 +12,8 @@
 # letters beyond ASCII. Ctrl+Break (as Wine sends Ctrl+Pause, and Ctrl+Scroll Lock) ends it with
 # 255; a settings file beyond MAX_PATH is written; a sound stream behind the clock still gets
 # every tone; a device as the settings file is refused; a refused save gives the system's reason.
+# Test: windows.game @WINDOWS_ZIP@ @REPLAY@
+# Needs: windows_zip wine_prefix
 #   game_wine.sh ZIP REPLAY
 ZIP=$1
 REPLAY=$(realpath "$2")

@@ -26,16 +26,17 @@ APP=$(echo "$WORK"/app/*/)
 APP=${APP%/}
 [ -f "$APP/boltramixen.exe" ] || fail "no boltramixen.exe in $ZIP"
 
-# make_wine_prefix: the scratch prefix and its server. Copied from BOLTRAMIXEN_WINE_PREFIX when
-# set (the fixture windows.prefix makes it once, with wine_prefix.sh), else made here. Windows
-# the programs open later go to the display Wine's desktop process found here, so start the X
-# server first when there is one.
+# The prefix the fixture windows.prefix made beside the zip (wine_prefix.sh), which each test
+# copies; BOLTRAMIXEN_WINE_PREFIX names another. Without one, make_wine_prefix makes its own.
+BOLTRAMIXEN_WINE_PREFIX=${BOLTRAMIXEN_WINE_PREFIX:-$(dirname "$ZIP")/wine-prefix}
+
+# make_wine_prefix: the scratch prefix and its server, copied from BOLTRAMIXEN_WINE_PREFIX when
+# there is one there. Windows the programs open later go to the display Wine's desktop process
+# found here, so start the X server first when there is one.
 make_wine_prefix() {
     # One server for the whole test, up until wine_cleanup: no start-up per program, and what
     # the test sets in the registry's volatile part stays.
-    if [ -n "${BOLTRAMIXEN_WINE_PREFIX:-}" ]; then
-        [ -f "$BOLTRAMIXEN_WINE_PREFIX/system.reg" ] ||
-            fail "no Wine prefix in $BOLTRAMIXEN_WINE_PREFIX (the fixture windows.prefix makes it)"
+    if [ -f "$BOLTRAMIXEN_WINE_PREFIX/system.reg" ]; then
         # Its system files (about 700 MB) as hard links, which Wine only reads; the files Wine
         # writes in place, the registry's, as copies.
         cp -al "$BOLTRAMIXEN_WINE_PREFIX" "$WINEPREFIX" &&
