@@ -1,9 +1,9 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# The Wine prefix every test under Wine starts from, made once (the fixture windows.prefix, beside the zip):
-# wineboot in a scratch folder beside OUT, Wine's own window frames set (unmanaged windows), its
-# server ended (which writes the registry out), and the folder moved to OUT whole. A test copies
-# it and starts a server of its own on the copy, so that no test makes a prefix while others do.
+# The Wine prefix every test under Wine starts from, made once beside the zip: wineboot in a
+# scratch folder beside OUT, Wine's own window frames set (unmanaged windows), its server ended
+# (which writes the registry out), and the folder moved to OUT whole. A test copies it and
+# starts a server of its own on the copy, so that no test makes a prefix while others do.
 #   wine_prefix.sh OUT
 # Test: windows.prefix @WINDOWS_BUILD@/wine-prefix
 # Sets up: wine_prefix
