@@ -57,7 +57,7 @@ make_wine_prefix() {
 # dosdevices/X: links) as Wine maps them, the drive whose folder holds the path most closely.
 # No Wine program runs: one that fails under load would print its message in place of a name.
 win_path() {
-    local path link folder drive= drive_folder= rest
+    local path link folder rest drive='' drive_folder=''
     path=$(realpath -m -- "$1")
     for link in "$WINEPREFIX"/dosdevices/?:; do
         [ -e "$link" ] || continue
@@ -88,9 +88,9 @@ wine_window() {
 # find_wine_window [TITLE [SECONDS]]: waits up to SECONDS (5 unless given) for that window and
 # sets WINDOW to it.
 find_wine_window() {
-    local title=${1:-^BOLTRAMIXEN\$} i
+    local title=${1:-^BOLTRAMIXEN\$}
     WINDOW=
-    for i in $(seq $((${2:-5} * 50))); do
+    for _ in $(seq $((${2:-5} * 50))); do
         WINDOW=$(wine_window "$title")
         [ -n "$WINDOW" ] && return 0
         sleep 0.02
