@@ -15,10 +15,13 @@
 namespace {
 
 // The messages when there is no console: what standard output and error write goes into one
-// pipe, which a thread of its own reads into memory, so that nothing is left on the disk when
-// the program is ended by force.
+// pipe, which a thread of its own empties into memory, so that nothing is left on the disk when
+// the program is ended by force. The thread looks into the pipe rather than reading to its end:
+// under Wine on busy cores the pipe was seen not to end once the program had closed its writing
+// ends (a copy of the handle outlived them), and the exit then waited for ever.
 HANDLE pipe_reader = nullptr;
 HANDLE reader_thread = nullptr;
+HANDLE writing_done = nullptr;  // set at the exit, once nothing more is written
 std::string kept_text;
 // The box's icon, by how the program ended.
 UINT box_icon = MB_ICONWARNING;
@@ -44,12 +47,16 @@ void send(std::FILE* stream, int descriptor, const wchar_t* path, int flags) {
     _close(file);
 }
 
+// Takes what is in the pipe, every 50 ms, until the exit says that all is written; then once more.
 DWORD WINAPI read_messages(void*) {
     char buffer[4096];
-    DWORD got = 0;
-    // Until every writing end is closed.
-    while (ReadFile(pipe_reader, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        kept_text.append(buffer, got);
+    for (bool last = false; !last;) {
+        last = WaitForSingleObject(writing_done, 50) == WAIT_OBJECT_0;
+        DWORD waiting = 0, got = 0;
+        while (PeekNamedPipe(pipe_reader, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0 &&
+               ReadFile(pipe_reader, buffer, sizeof buffer, &got, nullptr) && got > 0)
+            kept_text.append(buffer, got);
+    }
     return 0;
 }
 
@@ -58,6 +65,7 @@ void show_kept_messages() {
     std::fflush(stderr);
     std::fclose(stdout);
     std::fclose(stderr);
+    SetEvent(writing_done);
     WaitForSingleObject(reader_thread, INFINITE);
     std::string text = kept_text;
     while (!text.empty() && text.back() == '\n') text.pop_back();
@@ -80,7 +88,8 @@ bool route_messages_to_console_or_box() {
         return false;
     }
     HANDLE writer = nullptr;
-    if (!CreatePipe(&pipe_reader, &writer, nullptr, 0)) return false;
+    writing_done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!writing_done || !CreatePipe(&pipe_reader, &writer, nullptr, 0)) return false;
     reader_thread = CreateThread(nullptr, 0, &read_messages, nullptr, 0, nullptr);
     int file = reader_thread
                    ? _open_osfhandle(reinterpret_cast<intptr_t>(writer), _O_WRONLY | _O_BINARY)
