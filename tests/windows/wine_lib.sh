@@ -78,17 +78,17 @@ win_path() {
     printf '%s\\%s\n' "${drive^^}" "${rest//\//\\}"
 }
 
-# wine_window [TITLE]: the last visible window whose name matches TITLE (a regular expression,
-# ^BOLTRAMIXEN$ unless given), or nothing. By its name: Wine sets no process id on unmanaged
-# windows.
+# wine_window [TITLE]: the last visible window whose name matches TITLE (a regular expression;
+# unless given, BOLTRAMIXEN or "BOLTRAMIXEN: " and more), or nothing. By its name: Wine sets no
+# process id on unmanaged windows.
 wine_window() {
-    xdotool search --onlyvisible --name "${1:-^BOLTRAMIXEN\$}" 2>/dev/null | tail -n1
+    xdotool search --onlyvisible --name "${1:-^BOLTRAMIXEN(: .*)?\$}" 2>/dev/null | tail -n1
 }
 
 # find_wine_window [TITLE [SECONDS]]: waits up to SECONDS (5 unless given) for that window and
 # sets WINDOW to it.
 find_wine_window() {
-    local title=${1:-^BOLTRAMIXEN\$}
+    local title="${1:-^BOLTRAMIXEN(: .*)?\$}"
     WINDOW=
     for _ in $(seq $((${2:-5} * 50))); do
         WINDOW=$(wine_window "$title")
