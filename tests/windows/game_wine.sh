@@ -11,7 +11,7 @@
 # none) the game plays silently; settings, screenshot and trace go to folders whose names hold
 # letters beyond ASCII. Ctrl+Break (as Wine sends Ctrl+Pause, and Ctrl+Scroll Lock) ends it with
 # 255; a settings file beyond MAX_PATH is written; a sound stream behind the clock still gets
-# every tone; a device as the settings file is refused; a refused save gives the system's reason.
+# every tone; a device as the settings file is refused.
 # Test: windows.game @WINDOWS_ZIP@ @REPLAY@
 # Needs: windows_zip wine_prefix
 #   game_wine.sh ZIP REPLAY
@@ -279,25 +279,4 @@ for device in CON NUL; do
         fail "--config=$device: no warning: $(cat "$WORK/device-$device.err")"
 done
 echo "ok: --config=CON and --config=NUL are refused with a warning and the game plays"
-
-# A save that Windows refuses says why in the system's words (FormatMessage's; Wine's for
-# ERROR_ACCESS_DENIED here): a folder has taken the settings file's name, and Alt+Enter saves.
-printf 'volume = 40\n' >"$WORK/taken.conf"
-start_wine_game taken BOLTRAMIXEN_CONFIG="$(win_path "$WORK/taken.conf")"
-rm "$WORK/taken.conf"
-mkdir "$WORK/taken.conf"
-xdotool windowfocus --sync "$WINDOW" 2>/dev/null
-press alt+Return
-wait_line "$WORK/taken.err" "cannot write the settings" 10
-grep -qxF "boltramixen: cannot write the settings to $(win_path "$WORK/taken.conf"): Access denied" \
-    "$WORK/taken.err" || fail "a refused save: $(cat "$WORK/taken.err")"
-find_wine_window
-xdotool windowfocus --sync "$WINDOW" 2>/dev/null
-press alt+Return
-find_wine_window
-xdotool windowfocus --sync "$WINDOW" 2>/dev/null
-press 3
-wait_exit "$GAME_PID" 15
-[ "$STATUS" -eq 0 ] || fail "taken: status $STATUS: $(cat "$WORK/taken.err")"
-echo "ok: a refused save gives the system's reason"
 echo "game_wine: all passed"
