@@ -85,6 +85,46 @@ TEST(sdl_events, key_presses_and_their_text_give_each_key_once) {
     }
 }
 
+// Windows sends Ctrl+Break as VK_CANCEL, which SDL reports by its scan code: Scroll Lock on
+// Windows, Num Lock under Wine. Elsewhere those keys stay what they are.
+TEST(sdl_events, ctrl_break_as_windows_reports_it) {
+    const struct {
+        const char* label;
+        SDL_Event event;
+        bool windows;
+        std::vector<int> bytes;
+    } cases[] = {
+        {"Windows: Ctrl+Break as Scroll Lock",
+         key_down(SDL_SCANCODE_SCROLLLOCK, SDLK_SCROLLLOCK, KMOD_LCTRL),
+         true,
+         {platform::break_key}},
+        {"Wine: Ctrl+Break as Num Lock",
+         key_down(SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR, KMOD_RCTRL),
+         true,
+         {platform::break_key}},
+        {"Windows: Scroll Lock alone",
+         key_down(SDL_SCANCODE_SCROLLLOCK, SDLK_SCROLLLOCK),
+         true,
+         {}},
+        {"Windows: Num Lock alone",
+         key_down(SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR),
+         true,
+         {}},
+        {"Linux: Ctrl+Num Lock",
+         key_down(SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR, KMOD_LCTRL),
+         false,
+         {}},
+    };
+    for (const auto& c : cases) {
+        platform::sdl_events events(c.windows);
+        platform::key_queue keys;
+        events.handle(c.event, keys);
+        std::vector<int> bytes;
+        for (; !keys.empty(); keys.pop_front()) bytes.push_back(keys.front());
+        EXPECT_EQ(bytes, c.bytes) << c.label;
+    }
+}
+
 TEST(sdl_events, alt_enter_asks_for_full_screen_and_is_no_key) {
     for (SDL_Scancode enter : {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER}) {
         platform::sdl_events events;

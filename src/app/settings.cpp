@@ -456,10 +456,7 @@ bool settings_file::write_lines(const std::vector<std::string>& lines, const fil
         why = error_text(errno);
         ok = false;
     }
-    if (ok && !replace_file(temporary, target)) {
-        why = error_text(errno);
-        ok = false;
-    }
+    if (ok && !replace_file(temporary, target, why)) ok = false;
     if (!ok) remove_file(temporary);
     return ok;
 }

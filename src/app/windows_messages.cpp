@@ -7,14 +7,22 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
 
-// Where the messages are kept when there is no console; empty when there is one.
-wchar_t kept_messages[MAX_PATH];
+// The messages when there is no console: what standard output and error write goes into one
+// pipe, which a thread of its own empties into memory, so that nothing is left on the disk when
+// the program is ended by force. The thread looks into the pipe rather than reading to its end:
+// under Wine on busy cores the pipe was seen not to end once the program had closed its writing
+// ends (a copy of the handle outlived them), and the exit then waited for ever.
+HANDLE pipe_reader = nullptr;
+HANDLE reader_thread = nullptr;
+HANDLE writing_done = nullptr;  // set at the exit, once nothing more is written
+std::string kept_text;
 // The box's icon, by how the program ended.
 UINT box_icon = MB_ICONWARNING;
 
@@ -23,30 +31,43 @@ bool usable(DWORD which) {
     return handle && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
-// Points stdout or stderr (descriptor 1 or 2) at a file or the console. A standard stream
-// that began without a handle has no descriptor, which the C library marks with a negative
-// number (and freopen then refuses it): it is given its own descriptor back.
+// Points stdout or stderr (descriptor 1 or 2) at an open descriptor. A standard stream that
+// began without a handle has no descriptor, which the C library marks with a negative number
+// (and freopen then refuses it): it is given its own descriptor back.
+void send_to(std::FILE* stream, int descriptor, int file) {
+    _dup2(file, descriptor);
+    if (_fileno(stream) < 0) stream->_file = descriptor;
+}
+
+// The same, to a file or the console by its name.
 void send(std::FILE* stream, int descriptor, const wchar_t* path, int flags) {
     int file = _wopen(path, _O_WRONLY | _O_BINARY | flags, _S_IREAD | _S_IWRITE);
     if (file < 0) return;
-    _dup2(file, descriptor);
+    send_to(stream, descriptor, file);
     _close(file);
-    if (_fileno(stream) < 0) stream->_file = descriptor;
+}
+
+// Takes what is in the pipe, every 50 ms, until the exit says that all is written; then once more.
+DWORD WINAPI read_messages(void*) {
+    char buffer[4096];
+    for (bool last = false; !last;) {
+        last = WaitForSingleObject(writing_done, 50) == WAIT_OBJECT_0;
+        DWORD waiting = 0, got = 0;
+        while (PeekNamedPipe(pipe_reader, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0 &&
+               ReadFile(pipe_reader, buffer, sizeof buffer, &got, nullptr) && got > 0)
+            kept_text.append(buffer, got);
+    }
+    return 0;
 }
 
 void show_kept_messages() {
     std::fflush(stdout);
     std::fflush(stderr);
-    std::string text;
-    if (std::FILE* file = _wfopen(kept_messages, L"rb")) {
-        char buffer[4096];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-        std::fclose(file);
-    }
     std::fclose(stdout);
     std::fclose(stderr);
-    _wremove(kept_messages);
+    SetEvent(writing_done);
+    WaitForSingleObject(reader_thread, INFINITE);
+    std::string text = kept_text;
     while (!text.empty() && text.back() == '\n') text.pop_back();
     if (text.empty()) return;
     int size =
@@ -66,12 +87,21 @@ bool route_messages_to_console_or_box() {
         if (!error) send(stderr, 2, L"CONOUT$", 0);
         return false;
     }
-    wchar_t folder[MAX_PATH];
-    if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"bmx", 0, kept_messages))
+    HANDLE writer = nullptr;
+    writing_done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!writing_done || !CreatePipe(&pipe_reader, &writer, nullptr, 0)) return false;
+    reader_thread = CreateThread(nullptr, 0, &read_messages, nullptr, 0, nullptr);
+    int file = reader_thread
+                   ? _open_osfhandle(reinterpret_cast<intptr_t>(writer), _O_WRONLY | _O_BINARY)
+                   : -1;
+    if (file < 0) {
+        CloseHandle(writer);  // the thread, if it runs, ends with it
         return false;
-    // Both in append mode and unbuffered: what each writes lands after the other's, in order.
-    if (!output) send(stdout, 1, kept_messages, _O_APPEND);
-    if (!error) send(stderr, 2, kept_messages, _O_APPEND);
+    }
+    // Both into the one pipe, unbuffered: what each writes lands after the other's, in order.
+    if (!output) send_to(stdout, 1, file);
+    if (!error) send_to(stderr, 2, file);
+    _close(file);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::atexit(show_kept_messages);
     return true;

@@ -9,9 +9,12 @@
 # --play in the Windows game to the runner's trace, picture and status. With SDL's
 # disk driver the recorded stream holds the game's tones; with no sound device (Wine here has
 # none) the game plays silently; settings, screenshot and trace go to folders whose names hold
-# letters beyond ASCII, and the settings file the game makes has Windows line ends.
+# letters beyond ASCII, and the settings file the game makes has Windows line ends. Ctrl+Break
+# (as Wine sends Ctrl+Pause, and Ctrl+Scroll Lock) ends it with 255; a settings file beyond
+# MAX_PATH is written; a sound stream behind the clock still gets every tone; a device as the
+# settings file is refused.
 # Test: windows.game @WINDOWS_ZIP@ @REPLAY@
-# Needs: windows_zip
+# Needs: windows_zip wine_prefix
 #   game_wine.sh ZIP REPLAY
 ZIP=$1
 REPLAY=$(realpath "$2")
@@ -26,7 +29,8 @@ rate=48000
 jingle=100/100,200/100,300/100,400/100,500/100
 
 # start_wine_game NAME [VAR=VALUE...]: the game under Wine, its trace given as a Windows path,
-# in TRACE_DIR if set; GAME_ARGS are its arguments.
+# in TRACE_DIR if set; GAME_ARGS are its arguments. With BEFORE_MENU set, that function runs
+# once the game is started, before the wait for its main menu.
 GAME_ARGS=()
 start_wine_game() {
     NAME=$1
@@ -38,20 +42,9 @@ start_wine_game() {
         >"$WORK/$NAME.out" 2>"$WORK/$NAME.err" &
     GAME_PID=$!
     STARTED_PIDS+=("$GAME_PID")
+    [ -z "${BEFORE_MENU:-}" ] || "$BEFORE_MENU"
     wait_line "$TRACE" "$menu_line" 30
     find_wine_window
-}
-
-# The game's window, by its title; Wine sets no process id on unmanaged windows.
-find_wine_window() {
-    local i
-    WINDOW=
-    for i in $(seq 250); do
-        WINDOW=$(xdotool search --onlyvisible --name '^BOLTRAMIXEN(: .*)?$' 2>/dev/null | tail -n1)
-        [ -n "$WINDOW" ] && return 0
-        sleep 0.02
-    done
-    fail "no window named BOLTRAMIXEN"
 }
 
 # type_keys KEYS: typed into the window and kept for the replay.
@@ -140,14 +133,8 @@ began=$(now_ms)
 GAME_ARGS=(--play "$(win_path "$record")")
 start_wine_game played
 GAME_ARGS=()
-held=
-for i in $(seq 750); do
-    held=$(xdotool search --onlyvisible --name '^BOLTRAMIXEN: session ended, press a key to close$' \
-        2>/dev/null | tail -n1)
-    [ -n "$held" ] && break
-    sleep 0.02
-done
-[ -n "$held" ] || fail "played: no window titled 'BOLTRAMIXEN: session ended, press a key to close'"
+find_wine_window '^BOLTRAMIXEN: session ended, press a key to close$' 15
+held=$WINDOW
 took=$(($(now_ms) - began))
 least=$(grep '^keys ' "$record" | grep -oE '\{(wait|think) [0-9]+\}' | tr -dc '0-9\n' |
     awk '{ s += $1 } END { print s + 0 }')
@@ -247,4 +234,53 @@ grep -q $'^fullscreen = no\r$' "$settings" 2>/dev/null ||
 [ "$(grep -c $'\r$' "$settings")" -eq "$(wc -l <"$settings")" ] ||
     fail "the settings file the game made has lines without CR LF: $(od -c "$settings" | head -n 5)"
 echo "ok: settings in %APPDATA%\boltramixen and a screenshot in Pictures for a user named '$user'"
+
+# Ctrl+Break at the main menu ends the game with 255, as on Linux. Windows sends it as VK_CANCEL,
+# which SDL reports as Num Lock (Wine's Ctrl+Pause) or Scroll Lock (Windows' own, E0 46; and
+# Ctrl+Scroll Lock is Break on the PC). The settings file of the first is in a folder whose full
+# name is beyond MAX_PATH: the first run writes it there.
+long_folder="$WORK/$(printf 'hosszu-mappa-%s/' $(seq 10 30))"
+long_folder=${long_folder%/}
+[ ${#long_folder} -gt 300 ] || fail "the long folder's name is ${#long_folder} characters"
+for key in ctrl+Pause ctrl+Scroll_Lock; do
+    start_wine_game "break-${key#ctrl+}" BOLTRAMIXEN_CONFIG="$(win_path "$long_folder/b.conf")"
+    xdotool windowfocus --sync "$WINDOW" 2>/dev/null
+    press "$key"
+    KEYS="{Break}"
+    end_session 255
+done
+grep -q $'^fullscreen = no\r$' "$long_folder/b.conf" 2>/dev/null ||
+    fail "no settings written under a name of ${#long_folder} characters: $(cat "$WORK/break-Pause.err")"
+echo "ok: settings read and written under a name of ${#long_folder} characters"
+
+# A sound device that falls behind the clock, as one paced by sleeping does on a busy machine:
+# the game is stopped for 2.5 s during the title's jingle (its first tone on), so that the
+# stream, which does not skip ahead while a tone sounds, is 2.5 s behind; the game then ends
+# ("3") before the stream has caught up with the jingle, and the stream still holds every tone.
+stall() {
+    wait_line "$TRACE" "sound 100" 30
+    kill -STOP "$GAME_PID"
+    sleep 2.5
+    kill -CONT "$GAME_PID"
+}
+BEFORE_MENU=stall start_wine_game stalled SDL_AUDIODRIVER=disk \
+    SDL_DISKAUDIOFILE="$(win_path "$WORK/stalled.raw")"
+type_keys 3
+end_session
+python3 "$E2E_DIR/sound_check.py" sounds "$WORK/stalled.raw" "$rate" "$TRACE" "$jingle" \
+    >"$WORK/stalled.check" || fail "a stream behind the clock lost tones: $(cat "$WORK/stalled.check")"
+echo "ok: a sound stream 2.5 s behind the clock still gets every tone of the jingle"
+
+# Devices are no files to read: --config=CON would wait for the console, NUL would be an empty
+# settings file. The game warns and plays with the defaults.
+for device in CON NUL; do
+    GAME_ARGS=(--config="$device")
+    start_wine_game "device-$device" </dev/null
+    GAME_ARGS=()
+    type_keys 3
+    end_session
+    grep -qF "boltramixen: cannot read the settings in $device: " "$WORK/device-$device.err" ||
+        fail "--config=$device: no warning: $(cat "$WORK/device-$device.err")"
+done
+echo "ok: --config=CON and --config=NUL are refused with a warning and the game plays"
 echo "game_wine: all passed"

@@ -11,7 +11,7 @@
 # runtime error, an error box.
 #   messages_wine.sh ZIP GAME REPLAY
 # Test: windows.messages @WINDOWS_ZIP@ @GAME@ @REPLAY@
-# Needs: windows_zip
+# Needs: windows_zip wine_prefix
 ZIP=$1
 GAME=$2
 REPLAY=$3  # types key scripts (press_text)
@@ -72,7 +72,7 @@ message_box() {
         "$PLAY"
     fi
     for i in $(seq 250); do
-        window=$(xdotool search --onlyvisible --name '^BOLTRAMIXEN$' 2>/dev/null | tail -n1)
+        window=$(wine_window)
         [ -n "$window" ] && grep -q MSGBOX_OnInit "$log" && break
         kill -0 "$GAME_PID" 2>/dev/null || fail "$args: the game ended with no message box"
         sleep 0.02
@@ -86,7 +86,7 @@ message_box() {
     # focus is, once the box has it, never with --window: that sends the release to the window,
     # and once the press has closed the box the release fails and Return stays held down.
     for i in $(seq 50); do
-        window=$(xdotool search --onlyvisible --name '^BOLTRAMIXEN$' 2>/dev/null | tail -n1)
+        window=$(wine_window)
         [ -n "$window" ] && xdotool windowfocus --sync "$window" key Return 2>/dev/null
         sleep 0.2
         kill -0 "$GAME_PID" 2>/dev/null || break
@@ -99,15 +99,9 @@ message_box() {
 # game_at_menu: waits until the game started by GAME_PID is at the main menu, and gives its
 # window the focus.
 game_at_menu() {
-    local window= i
     wait_line "$WORK/box.trace" "$menu_line" 30
-    for i in $(seq 250); do
-        window=$(xdotool search --onlyvisible --name '^BOLTRAMIXEN$' 2>/dev/null | tail -n1)
-        [ -n "$window" ] && break
-        sleep 0.02
-    done
-    [ -n "$window" ] || fail "no game window"
-    xdotool windowfocus --sync "$window" 2>/dev/null
+    find_wine_window
+    xdotool windowfocus --sync "$WINDOW" 2>/dev/null
 }
 
 message_box --version 0 $info "$(cat "$WORK/--version.linux.out")"
@@ -129,6 +123,7 @@ guess_no_number() {
 PLAY=guess_no_number message_box "" 106 $error "Runtime error 106"
 
 # What the player asked for is no message: after Print Screen, an ordinary end shows no box.
+# While it runs, no file holds its messages (a forced end would leave it).
 log="$WORK/quiet.log"
 rm -f "$WORK/box.trace"
 WINEDEBUG=-all,trace+msgbox,+relay BOLTRAMIXEN_TRACE="$(win_path "$WORK/box.trace")" \
@@ -136,6 +131,9 @@ WINEDEBUG=-all,trace+msgbox,+relay BOLTRAMIXEN_TRACE="$(win_path "$WORK/box.trac
 GAME_PID=$!
 STARTED_PIDS+=("$GAME_PID")
 game_at_menu
+# The messages are kept in memory: no file in %TEMP% that a forced end would leave behind.
+kept=$(find "$WINEPREFIX/drive_c" -name 'bmx*.tmp')
+[ -z "$kept" ] || fail "a file for the messages while the game runs: $kept"
 press Print
 wait_line "$WORK/box.trace" screenshot 10
 press 3

@@ -6,7 +6,7 @@
 # letters beyond ASCII, given as Windows paths.
 #   replay_wine.sh ZIP REPLAY
 # Test: windows.replay @WINDOWS_ZIP@ @REPLAY@
-# Needs: windows_zip
+# Needs: windows_zip wine_prefix
 ZIP=$1
 REPLAY=$2
 source "$(dirname "$0")/wine_lib.sh"

@@ -7,7 +7,7 @@
 # known folder: moved elsewhere in the registry, Print Screen saves there.
 #   scaling_wine.sh ZIP REPLAY
 # Test: windows.scaling @WINDOWS_ZIP@ @REPLAY@
-# Needs: windows_zip
+# Needs: windows_zip wine_prefix
 ZIP=$1
 REPLAY=$(realpath "$2")
 source "$(dirname "$0")/wine_lib.sh"
@@ -22,7 +22,7 @@ wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/
 # scaled_game NAME SETTINGS: the game with the settings file holding SETTINGS, at the main menu;
 # sets GAME_PID and WINDOW.
 scaled_game() {
-    local name=$1 i
+    local name=$1
     printf '%s' "$2" >"$WORK/$name.conf"
     BOLTRAMIXEN_CONFIG="$(win_path "$WORK/$name.conf")" \
         BOLTRAMIXEN_TRACE="$(win_path "$WORK/$name.trace")" \
@@ -31,13 +31,7 @@ scaled_game() {
     GAME_PID=$!
     STARTED_PIDS+=("$GAME_PID")
     wait_line "$WORK/$name.trace" "$menu_line" 30
-    WINDOW=
-    for i in $(seq 250); do
-        WINDOW=$(xdotool search --onlyvisible --name '^BOLTRAMIXEN$' 2>/dev/null | tail -n1)
-        [ -n "$WINDOW" ] && break
-        sleep 0.02
-    done
-    [ -n "$WINDOW" ] || fail "$name: no window named BOLTRAMIXEN"
+    find_wine_window
 }
 
 # drawn_size NAME WxH: the picture was last drawn into WxH pixels, as the timing log says.

@@ -5,7 +5,7 @@
 # Source after setting ZIP (and GAME, REPLAY as the end-to-end helpers want them).
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 
-for tool in wine wineboot wineserver winepath; do
+for tool in wine wineboot wineserver; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh installs it)"
 done
 [ -f "$ZIP" ] || fail "no Windows zip $ZIP (make windows builds it)"
@@ -26,11 +26,26 @@ APP=$(echo "$WORK"/app/*/)
 APP=${APP%/}
 [ -f "$APP/boltramixen.exe" ] || fail "no boltramixen.exe in $ZIP"
 
-# make_wine_prefix: the scratch prefix and its server. Windows the programs open later go to
-# the display Wine's desktop process found here, so start the X server first when there is one.
+# The prefix the fixture windows.prefix made beside the zip (wine_prefix.sh), which each test
+# copies; BOLTRAMIXEN_WINE_PREFIX names another. Without one, make_wine_prefix makes its own.
+BOLTRAMIXEN_WINE_PREFIX=${BOLTRAMIXEN_WINE_PREFIX:-$(dirname "$ZIP")/wine-prefix}
+
+# make_wine_prefix: the scratch prefix and its server, copied from BOLTRAMIXEN_WINE_PREFIX when
+# there is one there. Windows the programs open later go to the display Wine's desktop process
+# found here, so start the X server first when there is one.
 make_wine_prefix() {
     # One server for the whole test, up until wine_cleanup: no start-up per program, and what
     # the test sets in the registry's volatile part stays.
+    if [ -f "$BOLTRAMIXEN_WINE_PREFIX/system.reg" ]; then
+        # Its system files (about 700 MB) as hard links, which Wine only reads; the files Wine
+        # writes in place, the registry's, as copies.
+        cp -al "$BOLTRAMIXEN_WINE_PREFIX" "$WINEPREFIX" &&
+            cp --remove-destination "$BOLTRAMIXEN_WINE_PREFIX"/*.reg \
+                "$BOLTRAMIXEN_WINE_PREFIX/.update-timestamp" "$WINEPREFIX/" ||
+            fail "cannot copy $BOLTRAMIXEN_WINE_PREFIX"
+        wineserver -p || fail "wineserver did not start"
+        return 0
+    fi
     mkdir -p "$WINEPREFIX"
     wineserver -p || fail "wineserver did not start"
     wineboot -i >"$WORK/wineboot.log" 2>&1 || fail "wineboot: $(tail -n5 "$WORK/wineboot.log")"
@@ -38,5 +53,47 @@ make_wine_prefix() {
         fail "cannot set Wine's X11 driver to unmanaged windows"
 }
 
-# win_path PATH: the Windows name of a Unix path.
-win_path() { winepath -w "$1" 2>/dev/null; }
+# win_path PATH: the Windows name of a Unix path, from the prefix's drive letters (its
+# dosdevices/X: links) as Wine maps them, the drive whose folder holds the path most closely.
+# No Wine program runs: one that fails under load would print its message in place of a name.
+win_path() {
+    local path link folder rest drive='' drive_folder=''
+    path=$(realpath -m -- "$1")
+    for link in "$WINEPREFIX"/dosdevices/?:; do
+        [ -e "$link" ] || continue
+        folder=$(realpath -- "$link")
+        folder=${folder%/}
+        case "$path/" in
+            "$folder"/*)
+                if [ -z "$drive" ] || [ ${#folder} -gt ${#drive_folder} ]; then
+                    drive=${link##*/}
+                    drive_folder=$folder
+                fi
+                ;;
+        esac
+    done
+    [ -n "$drive" ] || fail "no drive of $WINEPREFIX holds $path"
+    rest=${path#"$drive_folder"}
+    rest=${rest#/}
+    printf '%s\\%s\n' "${drive^^}" "${rest//\//\\}"
+}
+
+# wine_window [TITLE]: the last visible window whose name matches TITLE (a regular expression;
+# unless given, BOLTRAMIXEN or "BOLTRAMIXEN: " and more), or nothing. By its name: Wine sets no
+# process id on unmanaged windows.
+wine_window() {
+    xdotool search --onlyvisible --name "${1:-^BOLTRAMIXEN(: .*)?\$}" 2>/dev/null | tail -n1
+}
+
+# find_wine_window [TITLE [SECONDS]]: waits up to SECONDS (5 unless given) for that window and
+# sets WINDOW to it.
+find_wine_window() {
+    local title="${1:-^BOLTRAMIXEN(: .*)?\$}"
+    WINDOW=
+    for _ in $(seq $((${2:-5} * 50))); do
+        WINDOW=$(wine_window "$title")
+        [ -n "$WINDOW" ] && return 0
+        sleep 0.02
+    done
+    fail "no window named '$title'"
+}

@@ -6,11 +6,16 @@
 
 namespace platform {
 
-key_press sdl_key_press(const SDL_Keysym& key) {
+key_press sdl_key_press(const SDL_Keysym& key, bool windows_keyboard) {
     key_press press;
     press.usage = static_cast<uint16_t>(key.scancode);
     // Some systems report Ctrl+Pause under another scancode but still as the Pause key.
     if (key.sym == SDLK_PAUSE) press.usage = hid::pause;
+    // Windows sends Ctrl+Break as VK_CANCEL, whose scan code SDL takes for Scroll Lock (E0 46,
+    // on Windows) or Num Lock (45, under Wine). Ctrl+Num Lock itself comes as Pause there.
+    if (windows_keyboard && (key.mod & KMOD_CTRL) != 0 &&
+        (key.scancode == SDL_SCANCODE_SCROLLLOCK || key.scancode == SDL_SCANCODE_NUMLOCKCLEAR))
+        press.usage = hid::pause;
     if (key.sym >= SDLK_a && key.sym <= SDLK_z) press.letter = static_cast<char>(key.sym);
     press.ctrl = (key.mod & KMOD_CTRL) != 0;
     press.alt = (key.mod & KMOD_ALT) != 0;
@@ -40,7 +45,7 @@ sdl_event_meaning sdl_events::handle(const SDL_Event& event, key_queue& keys) {
                     return sdl_event_meaning::nothing;
             }
         case SDL_KEYDOWN: {
-            const key_press press = sdl_key_press(event.key.keysym);
+            const key_press press = sdl_key_press(event.key.keysym, windows_keyboard_);
             switch (desktop_host_key(press)) {
                 case host_key::full_screen:
                     text_taken_ = true;

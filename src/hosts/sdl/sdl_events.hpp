@@ -11,8 +11,14 @@
 namespace platform {
 
 // A key press as pc_keyboard describes it: SDL's scancode is the USB HID usage; the letter is
-// the layout's (its keycode), so that Ctrl-A is on the key marked A.
-key_press sdl_key_press(const SDL_Keysym& key);
+// the layout's (its keycode), so that Ctrl-A is on the key marked A. With windows_keyboard,
+// Ctrl+Break as Windows reports it is the Pause key too.
+#ifdef _WIN32
+constexpr bool windows_host = true;
+#else
+constexpr bool windows_host = false;
+#endif
+key_press sdl_key_press(const SDL_Keysym& key, bool windows_keyboard = windows_host);
 
 // What an event means beyond the key bytes it queued.
 enum class sdl_event_meaning {
@@ -28,9 +34,12 @@ enum class sdl_event_meaning {
 
 class sdl_events {
   public:
+    explicit sdl_events(bool windows_keyboard = windows_host)
+        : windows_keyboard_(windows_keyboard) {}
     sdl_event_meaning handle(const SDL_Event& event, key_queue& keys);
 
   private:
+    bool windows_keyboard_;    // keys as Windows reports them (see sdl_key_press)
     bool text_taken_ = false;  // the key just pressed gave its byte already
 };
 

@@ -78,7 +78,7 @@ void sdl_sound::open() {
 
 void sdl_sound::close() {
     if (device_ != 0) {
-        silence_now();
+        play_out();
         SDL_CloseAudioDevice(device_);
     }
     device_ = 0;
@@ -94,15 +94,24 @@ void sdl_sound::set(uint16_t hertz) {
     schedule_.change(at, hertz);
 }
 
-// Stops the tone at once, not a lookahead later, and waits (a few buffers at most) until the
-// device has taken a buffer of silence: closing it then cuts off no tone, and the last buffer
-// a device or file gets is silent.
-void sdl_sound::silence_now() {
+// Plays what the program played up to now, then waits until the device has taken a buffer of
+// silence: closing it then cuts off no tone, and the last buffer a device or file gets is
+// silent. A device may have fallen behind the clock (one paced by sleeping, on a busy machine,
+// can run at half speed), so that the program's last tones are still to be written; they are
+// written, for as long as the device keeps taking buffers. One that takes none for a second is
+// given up.
+void sdl_sound::play_out() {
     std::unique_lock lock(mutex_);
+    schedule_.change(monotonic_ns(), 0);
+    for (;;) {
+        const bool busy = schedule_.busy();
+        const int64_t from = schedule_.written();
+        if (!filled_.wait_for(lock, std::chrono::seconds(1),
+                              [&] { return schedule_.written() > from; }))
+            break;
+        if (!busy) break;
+    }
     schedule_.silence();
-    int64_t from = schedule_.written();
-    filled_.wait_for(lock, std::chrono::milliseconds(50),
-                     [&] { return schedule_.written() > from; });
 }
 
 void sdl_sound::give_up() {

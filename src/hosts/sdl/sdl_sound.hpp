@@ -23,7 +23,8 @@ class sdl_sound {
     // Opens a sound device; without one the generator stays silent. Changes made before are
     // kept and played from the stream's start at their own distances.
     void open();
-    // Silences the tone at once and closes the device; later changes are dropped.
+    // Plays out the tones changed up to now, silences and closes the device; later changes are
+    // dropped.
     void close();
     // A change of tone now (0: silence).
     void set(uint16_t hertz);
@@ -34,7 +35,7 @@ class sdl_sound {
 
   private:
     static void SDLCALL callback(void* self, Uint8* stream, int bytes);
-    void silence_now();
+    void play_out();
     void give_up();
 
     SDL_AudioDeviceID device_ = 0;

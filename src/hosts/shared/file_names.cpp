@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -48,30 +49,89 @@ std::string utf8(const wchar_t* text) {
     return result;
 }
 
+// The name as Windows resolves it (absolute, its . and .. gone); a device (CON, NUL, COM1...),
+// which every folder holds, comes back as \\.\NAME.
+std::wstring full_name(const std::wstring& name) {
+    DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return name;
+    std::wstring full(size, L'\0');
+    size = GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+    full.resize(size);
+    return full;
+}
+
+// A name any length opens: one that resolves to MAX_PATH or more (less 12, the limit of a
+// folder's name) is given as its full name with the \\?\ prefix, which lifts the limit.
+std::wstring long_name(const std::string& name) {
+    std::wstring given = wide(name);
+    if (given.starts_with(L"\\\\?\\") || given.starts_with(L"\\\\.\\")) return given;
+    std::wstring full = full_name(given);
+    if (full.size() < MAX_PATH - 12 || full.starts_with(L"\\\\.\\")) return given;
+    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+// The system's own words for a failure, as FormatMessage gives them.
+std::string system_words(DWORD error) {
+    wchar_t* text = nullptr;
+    DWORD size = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string words = size != 0 && text ? utf8(text) : "error " + std::to_string(error);
+    if (text) LocalFree(text);
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' ||
+                              words.back() == '.'))
+        words.pop_back();
+    return words;
+}
+
+DWORD attributes(const std::string& name) {
+    return name.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(long_name(name).c_str());
+}
+
 }  // namespace
 
 std::FILE* open_file(const std::string& name, const char* mode) {
-    return _wfopen(wide(name).c_str(), wide(mode).c_str());
+    const std::wstring given = wide(name);
+    // A device is no file to read: CON would wait for the console, COM1 for a port.
+    if (mode[0] == 'r' && !std::strchr(mode, '+') && full_name(given).starts_with(L"\\\\.\\")) {
+        errno = ENODEV;
+        return nullptr;
+    }
+    return _wfopen(long_name(name).c_str(), wide(mode).c_str());
 }
 
 bool remove_file(const std::string& name) {
-    return _wremove(wide(name).c_str()) == 0;
+    return _wremove(long_name(name).c_str()) == 0;
 }
 
 std::FILE* open_regular_file(const std::string& name, std::string& refusal) {
     refusal.clear();
+    // A device's name (CON, NUL, COM1...), which every folder holds, as Windows resolves it.
+    if (full_name(wide(name)).starts_with(L"\\\\.\\")) {
+        refusal = "a device";
+        errno = 0;
+        return nullptr;
+    }
+    // By the file's attributes: msvcrt's _wstat refuses the \\?\ prefix of a long name.
+    const DWORD found = attributes(name);
+    if (found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        refusal = "a folder";
+        errno = 0;
+        return nullptr;
+    }
     struct _stat64 st {};
     if (_wstat64(wide(name).c_str(), &st) == 0 && !(st.st_mode & _S_IFREG)) {
         refusal = (st.st_mode & _S_IFDIR) ? "a folder" : "a device";
         errno = 0;
         return nullptr;
     }
-    return _wfopen(wide(name).c_str(), L"rb");
+    return _wfopen(long_name(name).c_str(), L"rb");
 }
 
 std::FILE* create_new_file(const std::string& name) {
     // msvcrt's fopen has no "x": CREATE_NEW is the one step that fails on a file already there.
-    HANDLE handle = CreateFileW(wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE handle = CreateFileW(long_name(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
@@ -91,21 +151,21 @@ std::FILE* create_new_file(const std::string& name) {
     return file;
 }
 
+// By the file's attributes: msvcrt's _wstat refuses the \\?\ prefix of a long name.
 bool is_folder(const std::string& name) {
-    struct _stat64 st {};
-    return !name.empty() && _wstat64(wide(name).c_str(), &st) == 0 && (st.st_mode & _S_IFDIR);
+    const DWORD found = attributes(name);
+    return found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool file_exists(const std::string& name) {
-    struct _stat64 st {};
-    return _wstat64(wide(name).c_str(), &st) == 0;
+    return attributes(name) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool replace_file(const std::string& from, const std::string& to) {
-    if (MoveFileExW(wide(from).c_str(), wide(to).c_str(),
+bool replace_file(const std::string& from, const std::string& to, std::string& why) {
+    if (MoveFileExW(long_name(from).c_str(), long_name(to).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
-    errno = EACCES;
+    why = system_words(GetLastError());
     return false;
 }
 
@@ -122,10 +182,22 @@ bool make_folders(const std::string& name) {
     return made(name, failure);
 }
 
+// From the process's own wide environment: msvcrt's _wgetenv builds its copy from the narrow
+// one, which loses every letter outside the ANSI code page.
 std::optional<std::string> environment(const char* name) {
-    const wchar_t* value = _wgetenv(wide(name).c_str());
-    if (!value) return std::nullopt;
-    return utf8(value);
+    const std::wstring key = wide(name);
+    std::wstring value(64, L'\0');
+    for (;;) {
+        SetLastError(ERROR_SUCCESS);
+        DWORD size =
+            GetEnvironmentVariableW(key.c_str(), value.data(), static_cast<DWORD>(value.size()));
+        if (size == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+        if (size < value.size()) {
+            value.resize(size);
+            return utf8(value.c_str());
+        }
+        value.resize(size);  // the size it needs, its terminating zero included
+    }
 }
 
 void binary_standard_streams() {
@@ -196,8 +268,10 @@ bool file_exists(const std::string& name) {
     return ::lstat(name.c_str(), &st) == 0;
 }
 
-bool replace_file(const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str()) == 0;
+bool replace_file(const std::string& from, const std::string& to, std::string& why) {
+    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+    why = std::strerror(errno);
+    return false;
 }
 
 bool sync_file(std::FILE* file) {
@@ -236,7 +310,7 @@ namespace {
 bool make_folder(const std::string& name, int& failure) {
     if (name.empty() || is_folder(name)) return true;
 #ifdef _WIN32
-    if (_wmkdir(wide(name).c_str()) == 0) return true;
+    if (_wmkdir(long_name(name).c_str()) == 0) return true;
 #else
     if (::mkdir(name.c_str(), 0755) == 0) return true;
 #endif

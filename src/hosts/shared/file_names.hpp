@@ -11,7 +11,8 @@
 
 namespace platform {
 
-// std::fopen for a UTF-8 name.
+// std::fopen for a UTF-8 name. On Windows a name of any length works, and a device (CON, NUL,
+// COM1...) is refused for reading (errno ENODEV); written to, it stays the device.
 std::FILE* open_file(const std::string& name, const char* mode);
 
 // Opens a file to read ("rb") only when it is a regular file: a FIFO, which would wait for a
@@ -32,8 +33,8 @@ bool file_exists(const std::string& name);
 // Makes the folder and the folders above it that are missing. False when one could not be
 // made, errno saying why (a name above it that is a file is ENOTDIR).
 bool make_folders(const std::string& name);
-// Renames from over to, replacing it in one step; errno says why not.
-bool replace_file(const std::string& from, const std::string& to);
+// Renames from over to, replacing it in one step; why gets the system's words for a failure.
+bool replace_file(const std::string& from, const std::string& to, std::string& why);
 // Writes a file's buffered data through to the disk.
 bool sync_file(std::FILE* file);
 

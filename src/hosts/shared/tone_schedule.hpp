@@ -45,6 +45,8 @@ class tone_schedule {
 
     // Samples written so far.
     int64_t written() const { return written_; }
+    // Whether a tone sounds now or a change is still to be placed.
+    bool busy() const { return hertz_ != 0 || !changes_.empty(); }
 
   private:
     struct pending {
