@@ -29,8 +29,13 @@ std::string session_watch::line(std::string_view name, uint32_t played_ms, uint3
                                 int speed, bool paused) {
     std::string text = "Watching ";
     text.append(name);
-    text += " " + minutes_seconds(std::min(played_ms, whole_ms)) + " / " +
-            minutes_seconds(whole_ms) + " x" + std::to_string(speed);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) of "literal" + string.
+    text += ' ';
+    text += minutes_seconds(std::min(played_ms, whole_ms));
+    text += " / ";
+    text += minutes_seconds(whole_ms);
+    text += " x";
+    text += std::to_string(speed);
     if (paused) text += " paused";
     return text;
 }
