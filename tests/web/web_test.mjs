@@ -1088,9 +1088,27 @@ cases.controls = async (browser, site) => {
   await samePicture(browser, readPng(menu.frame), 'stopped: the end');
   console.log('ok: Stop ends at the menu with status 0, the trace the runner\'s up to the close');
 
-  // Leaving while watching asks nothing.
+  // Leaving while watching asks nothing. Before it, with the focus on the bar, the banner and
+  // 'Click the game to type' both stand over the picture's top, the one under the other, on a
+  // wide screen and on a phone's (where the banner wraps).
   await watchFile('leaving.session', '{wait 500}{think 30000}3');
   await browser.until("boltramixen.waiting === 'key'", 'leaving: the menu wait');
+  await browser.evaluate("document.getElementById('mute').focus()");
+  await browser.until("!document.getElementById('unfocused').hidden", "'Click the game to type' while watching", 5);
+  const lines = `(() => { const r = (id) => document.getElementById(id).getBoundingClientRect();
+    const b = r('watching'), u = r('unfocused'), c = r('screen');
+    return { apart: b.bottom <= u.top || u.bottom <= b.top || b.right <= u.left || u.right <= b.left,
+             over: b.top >= c.top && u.bottom <= c.bottom, banner: [b.top, b.bottom], hint: [u.top, u.bottom] }; })()`;
+  for (const [width, height] of [[1280, 900], [390, 700]]) {
+    await browser.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+    await browser.until(`innerWidth === ${width} && innerHeight === ${height}`, `the viewport ${width}x${height}`, 10);
+    // Two frames: the resize's layout has run.
+    await browser.evaluate('new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))');
+    const at = await browser.evaluate(lines);
+    if (!at.apart || !at.over) fail(`watching at ${width}x${height}, the banner and the hint: ${JSON.stringify(at)}`);
+  }
+  await browser.send('Emulation.clearDeviceMetricsOverride');
+  console.log('ok: watching, the banner and the hint stand apart over the picture\'s top');
   browser.dialogs.length = 0;
   await new Session(browser, 'left').open(site.url + '?test=1');
   if (browser.dialogs.length) fail(`leaving while watching asked: ${browser.dialogs.join(', ')}`);

@@ -125,7 +125,7 @@ export class View {
                   height: ph / dpr + 'px' };
     Object.assign(this.screen.style, css);
     for (const id of ['start', 'end']) Object.assign($(id).style, css);
-    Object.assign($('unfocused').style, { left: (x + pw / 2) / dpr + 'px', top: css.top });
+    Object.assign($('over').style, { left: css.left, top: css.top, width: css.width });
     if (beside) {
       Object.assign(strip.style, { left: (x + pw) / dpr + 'px', width: column + 'px', top: css.top,
                                    height: css.height });

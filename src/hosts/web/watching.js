@@ -18,7 +18,8 @@ let panel = null;
 let line = null;
 let send = () => {};  // types a key ({ usage, modifiers, letter, codePoint }) to the program
 
-// The banner and its buttons, made once (their style is the page's, style.css).
+// The banner and its buttons, made once (their style is the page's, style.css), over the
+// picture's top above the page's other line there.
 function make() {
   panel = document.createElement('div');
   panel.id = 'watching';
@@ -43,7 +44,7 @@ function make() {
     });
     panel.append(button);
   }
-  document.body.append(panel);
+  document.getElementById('over').prepend(panel);
 }
 
 // A session's watching begins: the banner shows, its buttons typing through sendKey.
