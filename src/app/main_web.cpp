@@ -55,6 +55,7 @@ std::string utc_now() {
 // A session to watch, as boltramixen --play takes one: its keys played back, its random values
 // forced, and the runner's messages when they do not fit the game.
 void watch(platform::run_options& options) {
+    if (!watched) return;
     playback.emplace(std::move(watched->keys),
                      watched->format == 1 ? platform::format1_think_ms : 0);
     web::play(*playback);
