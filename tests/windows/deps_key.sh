@@ -4,7 +4,8 @@
 # script (its options), the toolchain file, each source package's version, each toolchain
 # package's version, each tool's own version; the same inputs give the same key. A cached entry
 # is taken only for the key it was built for: DEPS_DIR is linked to the entry of today's key,
-# and an entry of another key is not taken.
+# and an entry of another key is not taken; a cache folder that cannot be written gives way to
+# one in the build tree.
 #   deps_key.sh SOURCE_DIR
 set -u
 source_dir=$1
@@ -93,3 +94,15 @@ PATH="$work/bin:$PATH" XDG_CACHE_HOME=$work/cache bash "$work/src/scripts/window
 grep -q "flock: to build" "$work/out" || fail "the script did not go to build: $(cat "$work/out")"
 [ ! -e "$work/deps2" ] || fail "deps2 was made for another key: $(ls -l "$work/deps2")"
 echo "ok: the entry of today's key is taken, and none built for another"
+
+# A cache folder that cannot be made (its parent is a file) gives way to one beside DEPS_DIR.
+echo "libpng1.6 1.6.39-2" >"$work/v/pkg-libpng-dev"
+mkdir -p "$work/deps3-cache"
+cp -a "$entry" "$work/deps3-cache/"
+: >"$work/not-a-folder"
+PATH="$work/bin:$PATH" XDG_CACHE_HOME=$work/not-a-folder/cache \
+    bash "$work/src/scripts/windows-deps.sh" "$work/deps3" >"$work/out" 2>&1 ||
+    fail "no fall-back to a cache beside deps: $(cat "$work/out")"
+[ "$(readlink "$work/deps3")" = "$work/deps3-cache/$base" ] ||
+    fail "deps3 is not the fall-back entry: $(ls -l "$work/deps3"; cat "$work/out")"
+echo "ok: an unwritable cache folder gives way to one beside the build's"
