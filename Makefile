@@ -132,7 +132,8 @@ FUZZ_SECONDS ?= 600
 
 .PHONY: fuzz test-sanitize bench bench-web
 
-FUZZERS ?= line_editor key_script session_file settings
+# Every fuzz/NAME_fuzz.cpp, as the build finds them (cmake/sources.cmake).
+FUZZERS ?= $(sort $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp)))
 
 # Each fuzzer, long; what it finds stays in $(BUILD)/fuzz/long_NAME for the next run.
 fuzz: build

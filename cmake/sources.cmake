@@ -70,3 +70,15 @@ function(boltramixen_sources_named out list)
   endforeach()
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
+
+# The fuzzers, one for each fuzz/NAME_fuzz.cpp: the fuzzers' build makes each, the main build
+# gives each a short run as the test fuzz.NAME, and make fuzz runs each at length (the Makefile
+# finds them by the same name). Adding a fuzzer is adding its file.
+file(GLOB boltramixen_fuzzer_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../fuzz/*_fuzz.cpp)
+set(boltramixen_fuzzers)
+foreach(file ${boltramixen_fuzzer_files})
+  get_filename_component(name ${file} NAME_WE)
+  string(REGEX REPLACE "_fuzz$" "" name ${name})
+  list(APPEND boltramixen_fuzzers ${name})
+endforeach()
+list(SORT boltramixen_fuzzers)

@@ -3,6 +3,7 @@
 # Regenerates the built-in fonts and their notice from Debian's font files and fails if either
 # differs from the committed copy: the generator and its output must not drift apart.
 #   fonts_regenerate.sh SOURCE_DIR WORK_DIR
+# Test: fonts.regenerated @SOURCE@ @BUILD@/tests/fonts_regenerated
 set -euo pipefail
 source_dir=$1 work=$2
 for dir_package in /usr/share/hershey-fonts:hershey-fonts-data \

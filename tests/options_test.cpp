@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The game's command line: every option with good and bad values, --help and --version, the
 // error lines and statuses, and that the program itself refuses before it opens a window.
+// Links: game_options version
 #include "options.hpp"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // version, where its keys come from (argument, file, standard input, a recorded session),
 // UTF-8 keys, refusals with status 2, output that cannot be written, and the line it writes
 // when the keys run out.
+// Links: replay_options version
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SDL's events as the SDL host reads them: key presses with the text that follows them, and
 // the window's events. Events are built by hand; no display is needed.
+// Links: sdl_host
 #include "sdl_events.hpp"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // The settings file: the first run writes the defaults, remembered values come back, the
 // player's own lines survive the game's writes, bad lines warn with file and line and keep the
 // default, and a failed write (a folder that cannot be written, a full disk) loses nothing.
+// Links: settings
 #include "settings.hpp"
 
 #include <gtest/gtest.h>

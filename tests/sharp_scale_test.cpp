@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The picture's placement for both scale modes, and sharp bilinear scaling: whole multiples
 // exact, every picture pixel an equal block elsewhere, only the blocks' edges blended.
+// Links: game_options
 #include "sharp_scale.hpp"
 
 #include <gtest/gtest.h>

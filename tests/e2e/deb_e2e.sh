@@ -9,6 +9,7 @@
 # Labels: package
 # Timeout: 600
 # Processors: 4  (dpkg-buildpackage compiles four files at a time, twice)
+# Cost: 80  (the longest of the end-to-end tests: started early when ctest has not timed it)
 set -euo pipefail
 game=$1
 build=$(cd "$(dirname "$game")" && pwd)

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
+# Test: layering.include_rules
 """The include rules' own cases: which include lines each folder may and may not hold, and the
 tree as it stands keeps them."""
 

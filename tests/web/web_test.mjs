@@ -8,6 +8,8 @@
 // screen says through the accessibility tree and the English captions. The page is opened with
 // ?test=1, which gives it its test hooks (window.boltramixen).
 //   node web_test.mjs --site DIR --replay BINARY CASE
+// Test: web.@CASE@ --site @WEB_BUILD@/site --replay @REPLAY@ @CASE@
+// Needs: web_site
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';

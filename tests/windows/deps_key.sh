@@ -7,6 +7,7 @@
 # and an entry of another key is not taken; a cache folder that cannot be written gives way to
 # one in the build tree.
 #   deps_key.sh SOURCE_DIR
+# Test: windows.deps_key @SOURCE@
 set -u
 source_dir=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/boltramixen-deps-key.XXXXXX")

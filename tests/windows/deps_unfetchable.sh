@@ -3,6 +3,8 @@
 # scripts/windows-deps.sh, asked for a version of SDL2 the Debian archive does not have, stops
 # at once with that reason and builds nothing (no fall-back to anything from elsewhere).
 #   deps_unfetchable.sh SOURCE_DIR
+# Test: windows.deps_unfetchable @SOURCE@
+# Lock: apt_sources  (it may add deb-src entries to /etc/apt and run apt-get)
 set -u
 source_dir=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/boltramixen-deps.XXXXXX")

@@ -10,6 +10,8 @@
 # disk driver the recorded stream holds the game's tones; with no sound device (Wine here has
 # none) the game plays silently; settings, screenshot and trace go to folders whose names hold
 # letters beyond ASCII.
+# Test: windows.game @WINDOWS_ZIP@ @REPLAY@
+# Needs: windows_zip
 #   game_wine.sh ZIP REPLAY
 ZIP=$1
 REPLAY=$(realpath "$2")

@@ -10,6 +10,8 @@
 # normally after Print Screen shows no box; one with a settings warning, a warning box; the
 # runtime error, an error box.
 #   messages_wine.sh ZIP GAME REPLAY
+# Test: windows.messages @WINDOWS_ZIP@ @GAME@ @REPLAY@
+# Needs: windows_zip
 ZIP=$1
 GAME=$2
 REPLAY=$3  # types key scripts (press_text)

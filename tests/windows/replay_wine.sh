@@ -5,6 +5,8 @@
 # the trace and the picture to standard output unchanged (no CR before LF); file names with
 # letters beyond ASCII, given as Windows paths.
 #   replay_wine.sh ZIP REPLAY
+# Test: windows.replay @WINDOWS_ZIP@ @REPLAY@
+# Needs: windows_zip
 ZIP=$1
 REPLAY=$2
 source "$(dirname "$0")/wine_lib.sh"

@@ -5,6 +5,10 @@
 # set), give the zip make windows made, byte for byte; it holds what a player needs, and no
 # file in it names a folder either build was made in.
 #   reproducible_zip.sh SOURCE_DIR ZIP DEPS_PREFIX NATIVE_ICONS
+# Test: windows.reproducible_zip @SOURCE@ @WINDOWS_ZIP@ @WINDOWS_BUILD@/deps/prefix @BUILD@/icons
+# Needs: windows_zip
+# Processors: 2  (its second build, of the libraries too, runs two compilers at a time)
+# Timeout: 1800
 set -u
 source_dir=$1 zip=$2 deps_prefix=$3 icons=$4
 work=$(mktemp -d "${TMPDIR:-/tmp}/boltramixen-zip.XXXXXX")

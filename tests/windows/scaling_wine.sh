@@ -6,6 +6,8 @@
 # picture fills those pixels sharply, not as a stretched bitmap. The Pictures folder is the
 # known folder: moved elsewhere in the registry, Print Screen saves there.
 #   scaling_wine.sh ZIP REPLAY
+# Test: windows.scaling @WINDOWS_ZIP@ @REPLAY@
+# Needs: windows_zip
 ZIP=$1
 REPLAY=$(realpath "$2")
 source "$(dirname "$0")/wine_lib.sh"
