@@ -23,15 +23,19 @@ set(boltramixen_shared_sources
   src/hosts/shared/captions.cpp
   src/hosts/shared/delay_timeline.cpp
   src/hosts/shared/file_names.cpp
+  src/hosts/shared/input_text.cpp
   src/hosts/shared/key_script.cpp
   src/hosts/shared/pc_keyboard.cpp
   src/hosts/shared/session_file.cpp
   src/hosts/shared/session_playback.cpp
+  src/hosts/shared/session_watch.cpp
   src/hosts/shared/sharp_scale.cpp
   src/hosts/shared/tone_schedule.cpp)
-# The shared parts of the desktop hosts: a real clock, the screenshot's place, the icon.
+# The shared parts of the desktop hosts: a real clock, the screenshot's place, the icon, the
+# lock two games' settings saves take turns by.
 set(boltramixen_desktop_shared_sources
   src/hosts/shared/clock.cpp
+  src/hosts/shared/file_sharing.cpp
   src/hosts/shared/icon_data.cpp
   src/hosts/shared/screenshot.cpp)
 # The one PNG writer (libpng).
@@ -50,6 +54,7 @@ set(boltramixen_web_sources
 set(boltramixen_options_sources src/app/options.cpp)
 set(boltramixen_settings_sources src/app/settings.cpp)
 set(boltramixen_replay_options_sources src/app/replay_options.cpp)
+set(boltramixen_session_attach_sources src/app/session_attach.cpp)
 
 # The files of list whose names (without folder) are given, as absolute paths, into out; a
 # name that is not in the list stops the configuration.

@@ -15,6 +15,7 @@
 
 #include "backend.hpp"
 #include "key_script.hpp"
+#include "message_check.hpp"
 
 namespace {
 
@@ -86,6 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<keys> parsed = platform::parse_key_script(script, error);
     if (!parsed) {
         check(!error.empty(), "a refused script without a reason");
+        check(fuzzing::no_control_bytes(error), "a control byte of the script in the message");
+        check(error.size() <= fuzzing::longest_message, "a message longer than its quote allows");
         return 0;
     }
     const uint64_t length = script_length(script);

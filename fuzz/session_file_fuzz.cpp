@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "backend.hpp"
+#include "message_check.hpp"
 #include "session_file.hpp"
 
 namespace {
@@ -67,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(colon != std::string::npos && colon > 0 && colon + 2 < error.size(),
               "a refused file without 'LINE: reason'");
         for (size_t i = 0; i < colon; ++i) check(error[i] >= '0' && error[i] <= '9', "no line");
+        check(fuzzing::no_control_bytes(error), "a control byte of the file in the message");
+        check(error.size() <= fuzzing::longest_message, "a message longer than its quote allows");
         return 0;
     }
     uint32_t previous = 0;

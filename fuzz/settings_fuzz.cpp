@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "message_check.hpp"
 #include "settings.hpp"
 
 namespace {
@@ -48,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(warning.starts_with("boltramixen: f.conf:"), "warning does not name the file");
         const size_t number = std::strtoul(warning.data() + 20, nullptr, 10);
         check(number >= 1 && number <= lines.size(), "warning names no line of the file");
+        check(fuzzing::no_control_bytes(warning), "a control byte of the file in a warning");
+        check(warning.size() <= fuzzing::longest_message, "a warning longer than its quote allows");
         at = end + 1;
     }
     return 0;

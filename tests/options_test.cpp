@@ -145,6 +145,14 @@ TEST(options, a_refused_command_line_names_the_option_and_the_problem_and_ends_w
         {{"-x"}, "invalid option -- 'x'"},
         {{"-fq"}, "invalid option -- 'q'"},
         {{"level2"}, "unexpected argument 'level2'"},
+        // What is quoted, as in every message that quotes input: no control byte raw.
+        {{"--scale", "\x1B]0;t\x07"},
+         "invalid argument '\\x1B]0;t\\x07' for '--scale' (use fit or integer)"},
+        {{"--\x1B[2J"}, "unrecognized option '--\\x1B[2J'"},
+        {{"-\x1B"}, "invalid option -- '\\x1B'"},
+        {{"\x9B"
+          "2J"},
+         "unexpected argument '\\x9B2J'"},
     };
     for (const auto& c : cases) {
         auto p = parse(c.args);

@@ -190,18 +190,26 @@ function(boltramixen_register_file file out)
 endfunction()
 
 # Every script under FOLDER that declares tests, registered. A script that declares none is a
-# helper, which a file among the globs REFERRING... must name (sourced, imported, run); one
+# helper, which a file among the globs REFERRING... (each taken as GLOB.sh, GLOB.py and the
+# like) must name (sourced, imported, run); one
 # that none names would be a test that ctest never runs, and configuring fails.
 function(boltramixen_register_scripts folder)
   file(GLOB_RECURSE scripts CONFIGURE_DEPENDS ${folder}/*.sh ${folder}/*.py ${folder}/*.mjs)
   list(SORT scripts)
-  file(GLOB_RECURSE referring_files CONFIGURE_DEPENDS ${ARGN})
+  # The code that may name a helper: scripts, modules, CMake files (not the data beside them,
+  # nor what running the tests leaves, such as Python's caches).
+  set(referring_globs "")
+  foreach(glob ${ARGN})
+    foreach(ending sh py mjs js cmake txt)
+      list(APPEND referring_globs ${glob}.${ending})
+    endforeach()
+  endforeach()
+  file(GLOB_RECURSE referring_files CONFIGURE_DEPENDS ${referring_globs})
+  list(FILTER referring_files EXCLUDE REGEX "/__pycache__/")
   set(referring_text "")
   foreach(other ${referring_files})
-    if(NOT other MATCHES "[.](png|gz|bin|raw|wav)$")
-      file(READ ${other} text)
-      string(APPEND referring_text "${text}")
-    endif()
+    file(READ ${other} text)
+    string(APPEND referring_text "${text}")
   endforeach()
   foreach(script ${scripts})
     boltramixen_register_file(${script} declared)

@@ -29,7 +29,7 @@ set(BOLTRAMIXEN_WEB_BUILD /web)
 include($source_dir/tests/registry.cmake)
 add_test(NAME windows.old COMMAND bash \${CMAKE_SOURCE_DIR}/tests/windows/old_wine.sh)
 boltramixen_register_scripts(\${CMAKE_SOURCE_DIR}/tests \${CMAKE_SOURCE_DIR}/tests/*
-                             \${CMAKE_SOURCE_DIR}/CMakeLists.txt)
+                             \${CMAKE_SOURCE_DIR}/CMakeLists)
 EOF
 printf '# one\n# Labels: package slow\n# Processors: 3  (why)\n# Lock: lock_a  (why)\n# Lock: lock_b  (why)\n# Timeout: 77\nsource "$(dirname "$0")/lib.sh"\n' \
     >"$project/tests/e2e/one_e2e.sh"

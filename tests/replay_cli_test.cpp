@@ -75,6 +75,10 @@ TEST(replay_options, help_version_and_refusals_each_end_the_parse_with_their_sta
         {{"--random", "1,x", "3"}, "--random: 'x' is not a number from 0 to 65535"},
         {{"--session", "s", "--random", "1"},
          "--random and --session do not go together: the session holds its random values"},
+        // No control byte of the command line reaches the terminal raw.
+        {{"--random", "1,\x1B[2J", "3"}, "--random: '\\x1B[2J' is not a number from 0 to 65535"},
+        {{"--\x1B[2J", "3"}, "unknown option '--\\x1B[2J'"},
+        {{"{\x1B]0;t\x07}"}, "KEYS: unknown key {\\x1B]0;t\\x07}"},
     };
     for (const auto& c : refused) {
         auto r = parse(c.args);
@@ -235,6 +239,63 @@ TEST(replay_cli, keys_come_from_a_file_or_standard_input_without_their_line_ends
     EXPECT_NE(missing.err.find("cannot read " + dir.path + "/none: No such file or directory"),
               std::string::npos)
         << missing.err;
+}
+
+// What the runner reads has the limit no session or key script reaches, standard input and
+// devices included; it still reads standard input and process substitutions (pipes), and a
+// byte-order mark before a key file's first line is no key.
+TEST(replay_cli, keys_and_sessions_are_read_up_to_their_limit_from_pipes_and_files) {
+    const scratch_directory dir(scratch_dir());
+    const std::string keys = dir.path + "/keys";
+    const std::string limit = "larger than 64 MiB, which no session or key script reaches";
+    const struct {
+        std::string command;
+        std::string message;
+    } refused[] = {
+        {"head -c 67108865 /dev/zero | " + std::string(REPLAY_BINARY) + " --keys -",
+         "boltramixen-replay: cannot read standard input: it is " + limit},
+        {std::string(REPLAY_BINARY) + " --session /dev/zero",
+         "boltramixen-replay: cannot read /dev/zero: it is " + limit},
+        {std::string(REPLAY_BINARY) + " --keys /dev/zero",
+         "boltramixen-replay: cannot read /dev/zero: it is " + limit},
+    };
+    for (const auto& c : refused) {
+        auto r = shell(c.command);
+        EXPECT_EQ(r.status, 2) << c.command;
+        EXPECT_EQ(r.err, c.message + "\n") << c.command;
+    }
+    put(keys,
+        "\xEF\xBB\xBF"
+        "3\r\n");
+    auto marked = replay({"--trace", dir.path + "/marked", "--keys", keys});
+    auto piped = shell("printf 3 | " + std::string(REPLAY_BINARY) + " --trace " + dir.path +
+                       "/piped --keys /dev/stdin");
+    auto session =
+        shell("printf 'BOLTRAMIXEN session 2\\nkeys 3\\n' | " + std::string(REPLAY_BINARY) +
+              " --trace " + dir.path + "/session --session -");
+    auto plain = replay({"--trace", dir.path + "/plain", "3"});
+    for (const auto* r : {&marked, &piped, &session, &plain}) EXPECT_EQ(r->status, 0) << r->err;
+    EXPECT_EQ(slurp(dir.path + "/marked"), slurp(dir.path + "/plain"));
+    EXPECT_EQ(slurp(dir.path + "/piped"), slurp(dir.path + "/plain"));
+    EXPECT_EQ(slurp(dir.path + "/session"), slurp(dir.path + "/plain"));
+}
+
+// The runner's clock passes 2^32 ms as the script's waits and the program's delays add up:
+// the trace's times never go back.
+TEST(replay_cli, the_clock_goes_on_past_2_to_the_32_ms) {
+    auto r = replay({"--trace", "-", "{wait 4294967000}1"});
+    EXPECT_EQ(r.status, 99) << r.err;
+    std::istringstream in(r.out);
+    unsigned long long last = 0, lines = 0;
+    for (std::string line; std::getline(in, line); ++lines) {
+        const unsigned long long at = std::stoull(line.substr(0, line.find(' ')));
+        ASSERT_GE(at, last) << line;
+        last = at;
+    }
+    EXPECT_GT(lines, 10u);
+    EXPECT_GT(last, 4294967296ULL);
+    EXPECT_EQ(r.err, "boltramixen-replay: out of keys at " + std::to_string(last) +
+                         " ms, waiting in read_key\n");
 }
 
 TEST(replay_cli, a_session_plays_its_keys_and_random_values_to_its_recorded_end) {

@@ -189,7 +189,7 @@ TEST(session_file, a_file_is_read_by_its_name_with_the_name_in_its_messages) {
     EXPECT_FALSE(platform::read_session_file(dir.path + "/none.txt", error));
     EXPECT_EQ(error, "cannot read " + dir.path + "/none.txt: No such file or directory");
     EXPECT_FALSE(platform::read_session_file(dir.path, error));
-    EXPECT_EQ(error, "cannot read " + dir.path + ": Is a directory");
+    EXPECT_EQ(error, "cannot read " + dir.path + ": it is a folder, not a file");
 }
 
 TEST(session_file, refuses_malformed_files_naming_the_line) {

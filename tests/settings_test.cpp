@@ -20,6 +20,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "test_support.hpp"
 
@@ -167,6 +168,34 @@ TEST(settings, yes_and_no_are_read_in_any_case) {
         EXPECT_EQ(platform::parse_yes_no(neither), std::nullopt) << neither;
 }
 
+// Every word value in any case, and a byte-order mark (as Notepad writes) skipped on reading and
+// kept by a save.
+TEST(settings, words_in_any_case_and_a_byte_order_mark_are_read_and_kept) {
+    scratch_directory dir(scratch_dir());
+    const std::string path = dir.path + "/b.conf";
+    spill(path, "\xEF\xBB\xBFvolume = 40\nscale = Integer\nmute = YES\nwindow_size = 800X600\n");
+    settings_values values;
+    char* said = nullptr;
+    size_t said_size = 0;
+    std::FILE* warnings = open_memstream(&said, &said_size);
+    {
+        settings_file file(path, values, warnings);
+        EXPECT_EQ(values.volume, 40);
+        EXPECT_EQ(values.scale, platform::scale_mode::integer);
+        EXPECT_TRUE(values.mute);
+        EXPECT_EQ(values.window_width, 800);
+        EXPECT_EQ(values.window_height, 600);
+        values.fullscreen = true;
+        EXPECT_TRUE(file.save(values));
+    }
+    std::fclose(warnings);
+    EXPECT_EQ(std::string(said, said_size), "");
+    std::free(said);
+    EXPECT_EQ(slurp(path),
+              "\xEF\xBB\xBFvolume = 40\nscale = Integer\nmute = YES\nwindow_size = 800X600\n"
+              "fullscreen = yes\n");
+}
+
 // A settings file kept as a symbolic link (by a dotfile manager): the file it leads to is
 // written, in its own folder, and keeps its mode; the links stay links.
 TEST(settings, a_symbolic_link_is_written_through) {
@@ -265,7 +294,7 @@ TEST(settings, a_failed_write_warns_once_and_loses_nothing) {
     pid_t child = fork();
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{8, 8};
+        rlimit limit{8, RLIM_INFINITY};
         setrlimit(RLIMIT_FSIZE, &limit);
         settings_values values;
         char* said = nullptr;
@@ -280,15 +309,24 @@ TEST(settings, a_failed_write_warns_once_and_loses_nothing) {
         const std::string text(said, said_size);
         const bool one_line = std::count(text.begin(), text.end(), '\n') == 1 &&
                               text.starts_with("boltramixen: cannot write the settings to ");
-        _exit(!first && !second && one_line ? 0 : 1);
+        const bool gone = std::distance(std::filesystem::directory_iterator(dir.path),
+                                        std::filesystem::directory_iterator()) == 1;
+        const bool kept = slurp(path) == before;
+        // Room on the disk again: the next save writes what the failed ones could not.
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        values.mute = true;
+        const bool third = file.save(values);
+        _exit(!first && !second && one_line && gone && kept && third ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(slurp(path), before);
+    // Every change of the run is there, those the failed saves could not write too.
+    EXPECT_EQ(slurp(path), "# mine\nvolume = 10\nfullscreen = yes\nmute = yes\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path),
                             std::filesystem::directory_iterator()),
-              1);  // the temporary file is gone
+              1);  // no temporary file is left
 }
 
 // A file that is there but cannot be read in full: one line, the game plays with what was
@@ -299,10 +337,20 @@ TEST(settings, a_file_that_cannot_be_read_is_never_written_over) {
     const std::string folder = dir.path + "/folder.conf", loop = dir.path + "/loop.conf";
     fs::create_directory(folder);    // opens, and reading it fails
     fs::create_symlink(loop, loop);  // does not open
+    // Opened as files, a FIFO waits for a writer for ever, and a device or a file larger than
+    // any settings file fills the memory.
+    const std::string fifo = dir.path + "/fifo.conf", large = dir.path + "/large.conf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    spill(large, "volume = 40\n");
+    fs::resize_file(large, (1u << 20) + 1);
     const struct {
         std::string path;
-        const char* reason;
-    } unreadable[] = {{folder, "Is a directory"}, {loop, "Too many levels of symbolic links"}};
+        std::string reason;
+    } unreadable[] = {{folder, "it is a folder, not a file"},
+                      {loop, "Too many levels of symbolic links"},
+                      {fifo, "it is a FIFO, not a file"},
+                      {"/dev/zero", "it is a device, not a file"},
+                      {large, "it is larger than 1 MiB, which no settings file reaches"}};
     for (const auto& c : unreadable) {
         settings_values values;
         char* said = nullptr;
@@ -322,7 +370,9 @@ TEST(settings, a_file_that_cannot_be_read_is_never_written_over) {
     }
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(fs::is_symlink(loop));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), {}), 2);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(fs::file_size(large), (1u << 20) + 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), {}), 4);
 
     // A read error part way: the lines before it count, the line it cut does not.
     const std::string path = dir.path + "/cut.conf";
@@ -352,6 +402,121 @@ TEST(settings, a_file_that_cannot_be_read_is_never_written_over) {
                                                 "as it is)\n");
     std::free(said);
     EXPECT_EQ(slurp(path), whole);
+}
+
+// Two games on one file, and the player editing it between their saves: each save writes
+// only what its game changed, into the file as it is then, so that all of it stays.
+TEST(settings, two_games_and_a_hand_edit_keep_every_change) {
+    scratch_directory dir(scratch_dir());
+    const std::string path = dir.path + "/b.conf";
+    spill(path, "# mine\nfullscreen = no\nvolume = 100\n");
+    // Game B runs in a process of its own; it starts with A and saves when told.
+    int to_b[2], from_b[2];
+    ASSERT_EQ(pipe(to_b), 0);
+    ASSERT_EQ(pipe(from_b), 0);
+    const pid_t b = fork();
+    if (b == 0) {
+        settings_values values;
+        settings_file file(path, values, stderr);
+        char go = 0;
+        bool ok = ::read(to_b[0], &go, 1) == 1;
+        values.window_width = 1024;  // B's window was resized
+        values.window_height = 768;
+        ok = ok && file.save(values);
+        _exit(ok && ::write(from_b[1], "d", 1) == 1 ? 0 : 1);
+    }
+    settings_values a_values;
+    settings_file a(path, a_values, stderr);
+    a_values.fullscreen = true;  // Alt+Enter in A
+    ASSERT_TRUE(a.save(a_values));
+    ASSERT_EQ(::write(to_b[1], "g", 1), 1);
+    char done = 0;
+    ASSERT_EQ(::read(from_b[0], &done, 1), 1);
+    int status = 0;
+    waitpid(b, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // The player adds a comment and turns the sound down by hand.
+    spill(path, "# mine\n# quieter\n" + slurp(path).substr(7) + "volume = 40\n");
+    a_values.mute = true;
+    ASSERT_TRUE(a.save(a_values));
+    EXPECT_EQ(slurp(path),
+              "# mine\n# quieter\nfullscreen = yes\nvolume = 100\nwindow_size = 1024x768\n"
+              "volume = 40\nmute = yes\n");
+    const auto last = read(path).values;
+    EXPECT_TRUE(last.fullscreen);
+    EXPECT_EQ(last.window_width, 1024);
+    EXPECT_EQ(last.volume, 40);
+    EXPECT_TRUE(last.mute);
+    for (int fd : {to_b[0], to_b[1], from_b[0], from_b[1]}) close(fd);
+}
+
+// Games that save at the same moment take turns: each one's read of the file and its write
+// are one step under the lock, so no save writes over another's change that it never saw.
+TEST(settings, games_saving_at_once_lose_none_of_each_others_changes) {
+    scratch_directory dir(scratch_dir());
+    const std::string path = dir.path + "/b.conf";
+    spill(path, "volume = 0\nwindow_size = 640x480\nfullscreen = no\nmute = no\n");
+    // Each game changes one setting of its own, many times; the last values must all stay.
+    constexpr int rounds = 60;
+    std::vector<pid_t> games;
+    for (int game = 0; game < 4; ++game) {
+        const pid_t child = fork();
+        if (child == 0) {
+            settings_values values;
+            settings_file file(path, values, stderr);
+            bool ok = true;
+            for (int round = 1; round <= rounds; ++round) {
+                if (game == 0) values.volume = round;
+                if (game == 1) values.window_width = 640 + round;
+                if (game == 2) values.fullscreen = round % 2 == 0;
+                if (game == 3) values.mute = round % 2 == 0;
+                ok = file.save(values) && ok;
+            }
+            _exit(ok ? 0 : 1);
+        }
+        games.push_back(child);
+    }
+    for (pid_t game : games) {
+        int status = 0;
+        waitpid(game, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(slurp(path), "volume = " + std::to_string(rounds) +
+                               "\nwindow_size = " + std::to_string(640 + rounds) +
+                               "x480\nfullscreen = yes\nmute = yes\n");
+}
+
+// A game killed during a save leaves its temporary file; a later save removes those of
+// processes that no longer run, never a running game's, nor other files.
+TEST(settings, a_save_removes_the_temporary_files_of_games_that_no_longer_run) {
+    scratch_directory dir(scratch_dir());
+    const std::string path = dir.path + "/b.conf";
+    spill(path, "volume = 40\n");
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const pid_t running = fork();
+    if (running == 0) {
+        pause();
+        _exit(0);
+    }
+    const std::string dead = path + ".new-" + std::to_string(gone) + "-3",
+                      alive = path + ".new-" + std::to_string(running) + "-0",
+                      other = path + ".new-notes",
+                      another = dir.path + "/c.conf.new-" + std::to_string(gone) + "-0";
+    for (const std::string& f : {dead, alive, other, another}) spill(f, "volume = 1\n");
+    settings_values values;
+    settings_file file(path, values, stderr);
+    values.mute = true;
+    EXPECT_TRUE(file.save(values));
+    kill(running, SIGKILL);
+    waitpid(running, nullptr, 0);
+    namespace fs = std::filesystem;
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(alive));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_TRUE(fs::exists(another));
+    EXPECT_EQ(slurp(path), "volume = 40\nmute = yes\n");
 }
 
 // Why a first run's file could not be made is the reason of the step that failed: a folder

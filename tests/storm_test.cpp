@@ -763,7 +763,7 @@ class storm_host : public platform::backend {
         return f;
     }
 
-    uint32_t now_ms() override { return clock_; }
+    uint64_t now_ms() override { return clock_; }
     bool open_display() override { return true; }
     void present(const platform::surface&) override {}
     void tone(uint16_t) override {}

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -14,10 +15,12 @@
 
 #include "file_names.hpp"
 #include "headless_backend.hpp"
+#include "input_text.hpp"
 #include "key_script.hpp"
 #include "pc_keyboard.hpp"
 #include "replay_options.hpp"
 #include "runtime.hpp"
+#include "session_attach.hpp"
 #include "session_file.hpp"
 #include "shell/shell.hpp"
 
@@ -36,15 +39,18 @@ std::string input_name(const std::string& path) {
     return path == "-" ? "standard input" : path;
 }
 
-// The whole of a file, or of standard input for "-".
+// The whole of a file, or of standard input for "-", up to the size no session or key script
+// reaches (a device or a file that grows as it is read stops there).
 std::string read_input(const std::string& path) {
     std::FILE* file = path == "-" ? stdin : platform::open_file(path, "rb");
     if (!file) give_up("cannot read " + path + ": " + std::strerror(errno));
     std::string text;
-    char buffer[65536];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, got);
-    if (std::ferror(file)) give_up("cannot read " + input_name(path) + ": " + std::strerror(errno));
+    const int failure = platform::read_limited(file, platform::session_size_limit, text);
+    if (failure == EFBIG)
+        give_up("cannot read " + input_name(path) + ": it is larger than " +
+                platform::size_in_words(platform::session_size_limit) +
+                ", which no session or key script reaches");
+    if (failure != 0) give_up("cannot read " + input_name(path) + ": " + std::strerror(failure));
     if (file != stdin) std::fclose(file);
     return text;
 }
@@ -54,6 +60,7 @@ std::vector<platform::timed_key> read_keys_file(const std::string& path) {
     std::string text = read_input(path);
     platform::key_script_parser parser;
     std::string_view rest = text;
+    platform::skip_byte_order_mark(rest);  // as Windows editors begin a file
     for (int line = 1; !rest.empty(); ++line) {
         size_t end = rest.find('\n');
         std::string_view piece = rest.substr(0, end);
@@ -116,22 +123,13 @@ output open_output(const std::string& path, const char* mode, output* opened_bef
 
 // What a run keeps for its last steps: the session it plays, its outputs and its host.
 struct replay_run {
-    std::optional<platform::session> session;
-    std::string session_name;  // for messages
+    std::optional<platform::attached_session> session;
     output trace, frame;
     std::optional<platform::headless_backend> host;
 
     // Whether forced value number index fits the game's call random(n); when not, says why.
     bool random_fits(size_t index, uint16_t value, uint16_t n) const {
-        if (session) {
-            const platform::recorded_random& r = session->randoms[index];
-            if (r.n == n) return true;
-            std::fprintf(stderr,
-                         "%s: %s:%d: random %u %u does not fit the game's call random(%u)\n",
-                         program, session_name.c_str(), r.line, unsigned{r.n}, unsigned{r.value},
-                         unsigned{n});
-            return false;
-        }
+        if (session) return session->fits(index, n);
         if (value < n) return true;
         std::fprintf(stderr, "%s: --random value %u does not fit random(%u)\n", program,
                      unsigned{value}, unsigned{n});
@@ -141,15 +139,10 @@ struct replay_run {
     // Once the program has ended and every output is complete: what went wrong with them.
     int at_end(int status) {
         if (status == platform::out_of_keys_status)
-            std::fprintf(stderr, "%s: out of keys at %u ms, waiting in %.*s\n", program,
-                         unsigned{host->now_ms()}, int(platform::waiting_call().size()),
+            std::fprintf(stderr, "%s: out of keys at %" PRIu64 " ms, waiting in %.*s\n", program,
+                         host->now_ms(), int(platform::waiting_call().size()),
                          platform::waiting_call().data());
-        if (session && session->end && session->end->status != status &&
-            status != platform::forced_random_misfit_status)
-            std::fprintf(stderr,
-                         "%s: %s: the recorded game ended with status %d (%s), this run with %d\n",
-                         program, session_name.c_str(), session->end->status,
-                         session->end->how.c_str(), status);
+        if (session) session->check_end(status);
         std::vector<std::pair<std::string, std::string>> failed;
         if (trace.file) {
             int error = platform::trace_write_error();
@@ -202,17 +195,19 @@ int main(int argc, char** argv) {
         script = read_keys_file(*given.keys_path);
     } else {
         std::string error;
-        run.session_name = input_name(*given.session_path);
-        run.session = platform::parse_session(read_input(*given.session_path), error);
-        if (!run.session) give_up(run.session_name + ":" + error);
-        script = std::move(run.session->keys);
-        for (const auto& r : run.session->randoms) options.forced_random.push_back(r.value);
+        const std::string name = input_name(*given.session_path);
+        auto read = platform::parse_session(read_input(*given.session_path), error);
+        if (!read) give_up(name + ":" + error);
+        run.session.emplace(program, name, std::move(*read));
+        run.session->attach(options);
+        script = std::move(run.session->recorded().keys);
     }
     if (given.forced_random) options.forced_random = *given.forced_random;
 
     run.trace = open_output(given.trace_path.value_or(""), "wb", nullptr);
     run.frame = open_output(given.frame_path.value_or(""), "wb", &run.trace);
     options.trace = run.trace.file;
+    // The session's fit check, else --random's.
     options.forced_random_fits = [&run](size_t index, uint16_t value, uint16_t n) {
         return run.random_fits(index, value, n);
     };

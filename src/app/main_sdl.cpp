@@ -12,8 +12,10 @@
 #include "options.hpp"
 #include "runtime.hpp"
 #include "sdl_backend.hpp"
+#include "session_attach.hpp"
 #include "session_file.hpp"
 #include "session_playback.hpp"
+#include "session_watch.hpp"
 #include "settings.hpp"
 #include "shell/shell.hpp"
 #include "version.hpp"
@@ -69,39 +71,19 @@ int main(int argc, char** argv) {
     }
     // --play: a session read whole before the window opens; a file that cannot be read or is
     // malformed ends the program with the runner's message.
-    static std::optional<platform::session> played;
+    static std::optional<platform::attached_session> played;
     static std::optional<platform::session_playback> playback;
-    static std::string played_name;
     if (!game_options.play_path.empty()) {
-        played_name = game_options.play_path;
         std::string error;
-        played = platform::read_session_file(played_name, error);
-        if (!played) {
+        auto read = platform::read_session_file(game_options.play_path, error);
+        if (!read) {
             std::fprintf(stderr, "boltramixen: %s\n", error.c_str());
             return platform::command_line_status;
         }
-        playback.emplace(std::move(played->keys),
-                         played->format == 1 ? platform::format1_think_ms : 0);
-        for (const auto& r : played->randoms) options.forced_random.push_back(r.value);
-        options.forced_random_fits = [](size_t index, uint16_t, uint16_t n) {
-            const platform::recorded_random& r = played->randoms[index];
-            if (r.n == n) return true;
-            std::fprintf(
-                stderr,
-                "boltramixen: %s:%d: random %u %u does not fit the game's call random(%u)\n",
-                played_name.c_str(), r.line, unsigned{r.n}, unsigned{r.value}, unsigned{n});
-            return false;
-        };
-        options.at_end = [](int status) {
-            if (played->end && played->end->status != status &&
-                status != platform::forced_random_misfit_status && status != 0)
-                std::fprintf(stderr,
-                             "boltramixen: %s: the recorded game ended with status %d (%s), this "
-                             "run with %d\n",
-                             played_name.c_str(), played->end->status, played->end->how.c_str(),
-                             status);
-            return status;
-        };
+        played.emplace("boltramixen", game_options.play_path, std::move(*read));
+        played->attach(options);
+        playback.emplace(std::move(played->recorded().keys),
+                         played->recorded().format == 1 ? platform::format1_think_ms : 0);
     }
     // What the settings file remembers, then what this run's options say instead; choices
     // made while playing go back to the file, the options do not.
@@ -114,8 +96,8 @@ int main(int argc, char** argv) {
                            game_options.scale.value_or(remembered.scale)};
     host_options.volume = game_options.volume.value_or(remembered.volume);
     host_options.mute = game_options.mute || remembered.mute;
-    host_options.hold_message = game_options.hold_message;
-    if (playback) host_options.playback = &*playback;
+    // A watched session holds its own end (session_watch.hpp).
+    host_options.hold_message = game_options.hold_message && !playback;
     // A box at the end holds only what went wrong, not a screenshot's name.
     host_options.tell_screenshots = !box;
     host_options.remember = [](bool fullscreen, bool maximised, int width, int height) {
@@ -139,11 +121,20 @@ int main(int argc, char** argv) {
                          trace_path.c_str(), std::strerror(error));
         };
     }
+    static std::unique_ptr<platform::sdl_host> host = platform::make_sdl_backend(host_options);
+    // The session watched plays above the window, which it waits on.
+    static std::optional<platform::session_watch> watch;
+    if (playback) {
+        // The title names the file without its folders.
+        const std::string& path = played->name();
+        watch.emplace(*host, *playback, path.substr(path.find_last_of("/\\") + 1));
+        options.player = &*watch;
+    }
     options.at_end = [](int status) {
+        if (played) played->check_end(status, watch->ended_by_viewer());
         ending(status);
         return status;
     };
-    static std::unique_ptr<platform::backend> host = platform::make_sdl_backend(host_options);
     platform::start(*host, options);
     main_loop();
 }

@@ -9,9 +9,12 @@
 #include <optional>
 #include <string>
 
+#include "input_text.hpp"
 #include "runtime.hpp"
+#include "session_attach.hpp"
 #include "session_file.hpp"
 #include "session_playback.hpp"
+#include "session_watch.hpp"
 #include "shell/shell.hpp"
 #include "version.hpp"
 #include "web_host.hpp"
@@ -23,9 +26,9 @@ namespace {
 #ifdef BOLTRAMIXEN_WATCH
 // What the page hands in to watch: the file's name, then its text.
 std::string handed_in;
-std::optional<platform::session> watched;
+std::optional<platform::attached_session> watched;
 std::optional<platform::session_playback> playback;
-std::string watched_name;
+std::optional<platform::session_watch> watch;
 #endif
 
 // The game being played, as its session file says it so far.
@@ -52,30 +55,17 @@ std::string utc_now() {
 }
 
 #ifdef BOLTRAMIXEN_WATCH
-// A session to watch, as boltramixen --play takes one: its keys played back, its random values
-// forced, and the runner's messages when they do not fit the game.
-void watch(platform::run_options& options) {
+// A session to watch, as boltramixen --play takes one: its keys played back above the page's
+// host, its random values forced, and the runner's messages when they do not fit the game.
+void watch_it(platform::run_options& options) {
     if (!watched) return;
-    playback.emplace(std::move(watched->keys),
-                     watched->format == 1 ? platform::format1_think_ms : 0);
-    web::play(*playback);
-    for (const auto& r : watched->randoms) options.forced_random.push_back(r.value);
-    options.forced_random_fits = [](size_t index, uint16_t, uint16_t n) {
-        const platform::recorded_random& r = watched->randoms[index];
-        if (r.n == n) return true;
-        std::fprintf(stderr,
-                     "boltramixen: %s:%d: random %u %u does not fit the game's call random(%u)\n",
-                     watched_name.c_str(), r.line, unsigned{r.n}, unsigned{r.value}, unsigned{n});
-        return false;
-    };
+    watched->attach(options);
+    playback.emplace(std::move(watched->recorded().keys),
+                     watched->recorded().format == 1 ? platform::format1_think_ms : 0);
+    watch.emplace(web::watch_host(), *playback, watched->name());
+    options.player = &*watch;
     options.at_end = [](int status) {
-        if (watched->end && watched->end->status != status &&
-            status != platform::forced_random_misfit_status && status != 0)
-            std::fprintf(stderr,
-                         "boltramixen: %s: the recorded game ended with status %d (%s), this run "
-                         "with %d\n",
-                         watched_name.c_str(), watched->end->status, watched->end->how.c_str(),
-                         status);
+        watched->check_end(status, watch->ended_by_viewer());
         return status;
     };
 }
@@ -86,7 +76,7 @@ void watch(platform::run_options& options) {
 bool watching([[maybe_unused]] platform::run_options& options) {
 #ifdef BOLTRAMIXEN_WATCH
     if (watched) {
-        watch(options);
+        watch_it(options);
         return true;
     }
 #endif
@@ -107,21 +97,34 @@ extern "C" {
 
 #ifdef BOLTRAMIXEN_WATCH
 
-// Room for size bytes the page writes before watch_session: a session file's name, its text.
-EXPORT(session_area) char* session_area(uint32_t size) {
-    handed_in.resize(size);
+// Room for the bytes the page writes before watch_session: a session file's name
+// (name_length bytes), then its text. Nothing, with the reader's message on standard error,
+// for a text larger than any session, as boltramixen --play refuses it.
+EXPORT(session_area) char* session_area(uint32_t name_length, uint32_t text_length) {
+    if (text_length > platform::session_size_limit) {
+        std::fprintf(stderr,
+                     "boltramixen: cannot read the session: it is larger than %s, which no "
+                     "session reaches\n",
+                     platform::size_in_words(platform::session_size_limit).c_str());
+        return nullptr;
+    }
+    handed_in.resize(size_t{name_length} + text_length);
     return handed_in.data();
 }
 
 // Reads the session in session_area, whose first name_length bytes are its file's name, to be
 // watched by run. False, with the runner's message on standard error, when it is malformed.
 EXPORT(watch_session) bool watch_session(uint32_t name_length) {
-    watched_name = handed_in.substr(0, name_length);
+    const std::string name = handed_in.substr(0, name_length);
     std::string error;
-    watched = platform::parse_session(std::string_view(handed_in).substr(name_length), error);
+    auto read = platform::parse_session(std::string_view(handed_in).substr(name_length), error);
     handed_in = std::string();
-    if (!watched) std::fprintf(stderr, "boltramixen: %s:%s\n", watched_name.c_str(), error.c_str());
-    return watched.has_value();
+    if (!read) {
+        std::fprintf(stderr, "boltramixen: %s:%s\n", name.c_str(), error.c_str());
+        return false;
+    }
+    watched.emplace("boltramixen", name, std::move(*read));
+    return true;
 }
 #endif
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input_text.hpp"
 #include "option_table.hpp"
 #include "version.hpp"
 
@@ -74,7 +75,9 @@ std::string help_text(help_system system, help_layout layout) {
         "or closing the window, 1 without a display, 106 on a guess that is no number,\n"
         "255 after Ctrl-Break, 2 on a bad command line.\n"
         "With --play, the session's own status (99 if it has no end, 0 if the window is\n"
-        "closed during it), once a key closes its last picture.\n";
+        "closed or Esc pressed during it), once a key closes its last picture. While it\n"
+        "plays: Space pauses and resumes, Right skips to the next key or the delay's end,\n"
+        "+ and - set the speed (x1 to x8), Esc stops watching.\n";
     // In a box the paragraph is one line, which the box wraps to its own width.
     if (box)
         for (size_t at = notes.find('\n'); at + 1 < notes.size(); at = notes.find('\n', at))
@@ -136,13 +139,13 @@ int parse_options(int argc, char** argv, game_options& options, std::FILE* out, 
             case opt_scale:
                 options.scale = parse_scale_mode(optarg);
                 if (!options.scale)
-                    return refuse(err, std::string("invalid argument '") + optarg +
+                    return refuse(err, "invalid argument '" + quoted_input(optarg) +
                                            "' for '--scale' (use fit or integer)");
                 break;
             case opt_volume:
                 options.volume = parse_volume(optarg);
                 if (!options.volume)
-                    return refuse(err, std::string("invalid argument '") + optarg +
+                    return refuse(err, "invalid argument '" + quoted_input(optarg) +
                                            "' for '--volume' (use a whole number from 0 to 100)");
                 break;
             case opt_mute:
@@ -173,7 +176,8 @@ int parse_options(int argc, char** argv, game_options& options, std::FILE* out, 
                     return refuse(err, std::string("option '--") + known->name +
                                            "' doesn't allow an argument");
                 if (optopt != 0)
-                    return refuse(err, std::string("invalid option -- '") + char(optopt) + "'");
+                    return refuse(err, "invalid option -- '" +
+                                           quoted_input(std::string(1, char(optopt))) + "'");
                 // A long option that is none of ours, or the start of more than one.
                 std::string given = optind > 0 && optind <= argc ? argv[optind - 1] : "";
                 std::string_view name = std::string_view(given).substr(0, given.find('='));
@@ -182,13 +186,13 @@ int parse_options(int argc, char** argv, game_options& options, std::FILE* out, 
                     if (name.size() > 2 && std::string_view(spec.name).starts_with(name.substr(2)))
                         ++matches;
                 if (matches > 1)
-                    return refuse(err, "option '" + std::string(name) + "' is ambiguous");
-                return refuse(err, "unrecognized option '" + given + "'");
+                    return refuse(err, "option '" + quoted_input(name) + "' is ambiguous");
+                return refuse(err, "unrecognized option '" + quoted_input(given) + "'");
             }
         }
     }
     if (optind < argc)
-        return refuse(err, std::string("unexpected argument '") + argv[optind] + "'");
+        return refuse(err, "unexpected argument '" + quoted_input(argv[optind]) + "'");
     if (!options.play_path.empty() && !options.record_path.empty())
         return refuse(err,
                       "--play and --record do not go together: a session played back is "

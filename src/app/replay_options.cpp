@@ -7,6 +7,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "input_text.hpp"
 #include "option_table.hpp"
 #include "version.hpp"
 
@@ -136,10 +137,10 @@ int parse_replay_options(int argc, char** argv, replay_options& options, std::FI
                 return -1;
             }
             case ':':
-                return refuse(err, std::string("option '") + argv[optind - 1] + "' needs a value");
+                return refuse(err, "option '" + quoted_input(argv[optind - 1]) + "' needs a value");
             default:
                 if (optopt >= 256 || optopt == 0)
-                    return refuse(err, std::string("unknown option '") + argv[optind - 1] + "'");
+                    return refuse(err, "unknown option '" + quoted_input(argv[optind - 1]) + "'");
                 return refuse(err, std::string("unknown option '-") + char(optopt) + "'");
         }
         if (*slot) return refuse(err, std::string("option '--") + name + "' given twice");
@@ -167,7 +168,8 @@ int parse_replay_options(int argc, char** argv, replay_options& options, std::FI
         std::string item;
         options.forced_random = parse_random_list(*random_list, item);
         if (!options.forced_random)
-            return refuse(err, "--random: '" + item + "' is not a number from 0 to 65535");
+            return refuse(err,
+                          "--random: '" + quoted_input(item) + "' is not a number from 0 to 65535");
     }
     return -1;
 }

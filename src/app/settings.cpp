@@ -10,10 +10,13 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <tuple>
 
 #include "file_names.hpp"
+#include "file_sharing.hpp"
+#include "input_text.hpp"
 
 #ifdef _WIN32
 #include <process.h>
@@ -30,6 +33,14 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
         s.remove_suffix(1);
     return s;
+}
+
+// A word of the file as it is read: in any case.
+std::string lower_case(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
 }
 
 std::string yes_no(bool value) {
@@ -79,7 +90,9 @@ constexpr setting table[] = {
      "# How the picture fills the window: fit (the largest 4:3 area, still sharp) or\n"
      "# integer (whole multiples of 640x480 only).",
      "use fit or integer",
-     [](std::string_view t, settings_values& v) { return keep(parse_scale_mode(t), v.scale); },
+     [](std::string_view t, settings_values& v) {
+         return keep(parse_scale_mode(lower_case(t)), v.scale);
+     },
      [](const settings_values& v) { return std::string(scale_mode_name(v.scale)); }},
     {"volume", "# Sound volume from 0 to 100.", "use a whole number from 0 to 100",
      [](std::string_view t, settings_values& v) { return keep(parse_volume(t), v.volume); },
@@ -131,22 +144,6 @@ bool whole(std::string_view s, int& value) {
     return true;
 }
 
-std::string printable(std::string_view s) {
-    std::string out;
-    for (char c : s.substr(0, 60)) {
-        auto b = static_cast<unsigned char>(c);
-        if (b >= 32 && b < 127) {
-            out.push_back(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", b);
-            out += hex;
-        }
-    }
-    if (s.size() > 60) out += "...";
-    return out;
-}
-
 std::string directory_of(const std::string& path) {
 #ifdef _WIN32
     size_t slash = path.find_last_of("/\\");
@@ -176,16 +173,11 @@ std::string link_target(const std::string& path) {
 }  // namespace
 
 int read_whole_file(std::FILE* file, std::string& text) {
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
-    if (std::ferror(file)) return errno != 0 ? errno : EIO;
-    return 0;
+    return read_limited(file, settings_size_limit, text);
 }
 
 std::optional<bool> parse_yes_no(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = lower_case(text);
     for (const char* yes : {"yes", "true", "on", "1"})
         if (lower == yes) return true;
     for (const char* no : {"no", "false", "off", "0"})
@@ -194,7 +186,7 @@ std::optional<bool> parse_yes_no(std::string_view text) {
 }
 
 std::optional<std::pair<int, int>> parse_window_size(std::string_view text) {
-    size_t x = text.find('x');
+    size_t x = text.find_first_of("xX");
     if (x == std::string_view::npos) return std::nullopt;
     int w = 0, h = 0;
     if (!whole(text.substr(0, x), w) || !whole(text.substr(x + 1), h)) return std::nullopt;
@@ -219,44 +211,76 @@ std::string settings_path(const std::string& override_path) {
 
 settings_file::settings_file(std::string path, settings_values& values, std::FILE* warnings,
                              const file_reader& reader)
-    : path_(std::move(path)), held_(values), warnings_(warnings) {
+    : path_(std::move(path)), held_(values), warnings_(warnings), reader_(reader) {
     if (path_.empty()) return;
-    std::FILE* in = open_file(path_, "rb");
-    if (!in && (errno == ENOENT || errno == ENOTDIR)) {  // no such file: a first run
-        lines_ = default_lines(values);
-        std::string why;
+    const folder_lock lock(directory_of(link_target(path_)));
+    std::string text, why;
+    const file_state state = read_file(text, why);
+    if (state == file_state::missing) {  // a first run
         if (!make_folders(directory_of(link_target(path_)))) {
             why = std::strerror(errno);
-        } else if (write_lines(lines_, why)) {
+        } else if (write_lines(default_lines(values), {}, why)) {
             return;
         }
-        write_failed_ = true;
-        std::fprintf(warnings_, "boltramixen: cannot write the settings to %s: %s\n", path_.c_str(),
-                     why.c_str());
+        warn_write_failed(why);
         return;
     }
-    std::string text;
-    int error = in ? reader(in, text) : errno;
-    if (in) std::fclose(in);
-    if (error != 0) {
-        // The lines read before the failure count, but not one it may have cut short; the file
-        // is never written over, so that nothing of it is lost.
+    if (state == file_state::unreadable) {
+        // The file is never written over in this run, so that nothing of it is lost.
         read_failed_ = true;
-        text.erase(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
         std::fprintf(warnings_,
                      "boltramixen: cannot read the settings in %s: %s (this run leaves the file "
                      "as it is)\n",
-                     path_.c_str(), std::strerror(error));
+                     path_.c_str(), why.c_str());
     }
-    final_line_end_ = text.empty() || text.back() == '\n';
-    parse_settings(text, path_, values, warnings_, lines_);
+    std::string_view rest = text;
+    skip_byte_order_mark(rest);  // as Windows editors begin a file; a save keeps it
+    std::vector<std::string> lines;
+    parse_settings(rest, path_, values, warnings_, lines);
     held_ = values;
+}
+
+// The settings file's text. Unreadable: why says it, and text holds the whole lines read
+// before the failure (none of a file that is too large, or no regular file).
+settings_file::file_state settings_file::read_file(std::string& text, std::string& why) {
+    std::string refusal;
+    std::FILE* in = open_regular_file(path_, refusal);
+    if (!refusal.empty()) {
+        why = "it is " + refusal + ", not a file";
+        return file_state::unreadable;
+    }
+    if (!in) {
+        if (errno == ENOENT || errno == ENOTDIR) return file_state::missing;
+        why = std::strerror(errno);
+        return file_state::unreadable;
+    }
+    const int error = reader_(in, text);
+    std::fclose(in);
+    if (error == 0) return file_state::read;
+    if (error == EFBIG) {
+        why = "it is larger than " + size_in_words(settings_size_limit) +
+              ", which no settings file reaches";
+        text.clear();
+    } else {
+        why = std::strerror(error);
+        // The lines read before the failure count, but not one it may have cut short.
+        text.erase(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+    }
+    return file_state::unreadable;
+}
+
+void settings_file::warn_write_failed(const std::string& why) {
+    if (!write_failed_)
+        std::fprintf(warnings_, "boltramixen: cannot write the settings to %s: %s\n", path_.c_str(),
+                     why.c_str());
+    write_failed_ = true;
 }
 
 void parse_settings(std::string_view text, const std::string& name, settings_values& values,
                     std::FILE* warnings, std::vector<std::string>& lines) {
     size_t number = 0;
     auto warn = [&](const std::string& problem) {
+        if (!warnings) return;
         std::fprintf(warnings, "boltramixen: %s:%zu: %s\n", name.c_str(), number, problem.c_str());
     };
     while (!text.empty()) {
@@ -269,25 +293,52 @@ void parse_settings(std::string_view text, const std::string& name, settings_val
         if (line.empty()) continue;
         size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
-            warn("not a \"key = value\" line: '" + printable(line) + "'");
+            warn("not a \"key = value\" line: '" + quoted_input(line) + "'");
             continue;
         }
         std::string_view key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
         const setting* s = find_setting(key);
         if (!s) {
-            warn("unknown setting '" + printable(key) + "'");
+            warn("unknown setting '" + quoted_input(key) + "'");
         } else if (!s->read(value, values)) {
-            warn("bad value '" + printable(value) + "' for " + s->key + " (" + s->advice + ")");
+            warn("bad value '" + quoted_input(value) + "' for " + s->key + " (" + s->advice + ")");
         }
     }
 }
 
 bool settings_file::save(const settings_values& values) {
-    if (path_.empty() || write_failed_ || read_failed_) return false;
-    std::vector<std::string> lines = lines_;
+    if (path_.empty() || read_failed_) return false;
+    bool changed = false;
+    for (const setting& s : table) changed = changed || s.text(values) != s.text(held_);
+    if (!changed) return true;
+    // The file as it is now, under the lock a second game's save takes too: what it or the
+    // player wrote since this run read the file stays, and only what this run changed goes in.
+    const folder_lock lock(directory_of(link_target(path_)));
+    std::string text, why;
+    std::vector<std::string> now;
+    const file_state state = read_file(text, why);
+    if (state == file_state::unreadable) {
+        if (!write_failed_)
+            std::fprintf(warnings_,
+                         "boltramixen: cannot read the settings in %s: %s (left as it is)\n",
+                         path_.c_str(), why.c_str());
+        write_failed_ = true;
+        return false;
+    }
+    file_layout layout;
+    if (state == file_state::missing) {
+        now = default_lines(held_);  // removed meanwhile: made again, as a first run makes it
+    } else {
+        std::string_view rest = text;
+        layout.bom = skip_byte_order_mark(rest);
+        layout.final_line_end = rest.empty() || rest.back() == '\n';
+        settings_values ignored;
+        parse_settings(rest, path_, ignored, nullptr, now);
+    }
+    std::vector<std::string> lines = now;
     for (const setting& s : table) {
         const std::string value = s.text(values);
-        if (value == s.text(held_)) continue;  // not changed: the player's line stays
+        if (value == s.text(held_)) continue;  // not changed by this run: the file's line stays
         const std::string fresh = std::string(s.key) + " = " + value;
         // The key's last line is the one that counts: the new value takes its place, and a
         // comment after it stays.
@@ -301,33 +352,70 @@ bool settings_file::save(const settings_values& values) {
         const bool cr = line->ends_with('\r');
         *line = fresh + (hash == std::string::npos ? (cr ? "\r" : "") : "  " + line->substr(hash));
     }
-    if (lines == lines_) {
+    if (state == file_state::read && lines == now) {
+        write_failed_ = false;
         held_ = values;
         return true;
     }
-    std::string why;
-    if (!write_lines(lines, why)) {
-        write_failed_ = true;
-        std::fprintf(warnings_, "boltramixen: cannot write the settings to %s: %s\n", path_.c_str(),
-                     why.c_str());
+    remove_stale_temporaries();
+    // A last line that had no line end keeps none while it is the file's last line, unchanged.
+    layout.final_line_end = layout.final_line_end || lines.empty() || now.empty() ||
+                            lines.size() != now.size() || lines.back() != now.back();
+    if (!write_lines(lines, layout, why)) {
+        warn_write_failed(why);
         return false;
     }
-    lines_ = std::move(lines);
+    write_failed_ = false;
     held_ = values;
     return true;
+}
+
+// The temporary files of saves whose process was killed before it could rename or remove
+// them: PATH.new-PID-N beside the file, of processes that no longer run. A running game's
+// is never touched.
+void settings_file::remove_stale_temporaries() {
+    namespace fs = std::filesystem;
+    const std::string target = link_target(path_);
+    const std::string folder = directory_of(target);
+#ifdef _WIN32
+    const size_t slash = target.find_last_of("/\\");
+#else
+    const size_t slash = target.rfind('/');
+#endif
+    const std::string prefix =
+        (slash == std::string::npos ? target : target.substr(slash + 1)) + ".new-";
+    std::error_code error;
+    const auto as_path = [](const std::string& name) {
+        return fs::path(std::u8string(name.begin(), name.end()));
+    };
+    for (fs::directory_iterator it(as_path(folder), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::u8string name8 = it->path().filename().u8string();
+        const std::string name(name8.begin(), name8.end());
+        if (!name.starts_with(prefix)) continue;
+        const std::string_view rest = std::string_view(name).substr(prefix.size());
+        const size_t dash = rest.find('-');
+        long pid = 0;
+        int serial = 0;
+        if (dash == std::string_view::npos ||
+            std::from_chars(rest.data(), rest.data() + dash, pid).ptr != rest.data() + dash ||
+            std::from_chars(rest.data() + dash + 1, rest.data() + rest.size(), serial).ptr !=
+                rest.data() + rest.size())
+            continue;
+        if (pid == static_cast<long>(getpid()) || process_running(pid)) continue;
+        remove_file(folder + "/" + name);
+    }
 }
 
 // The whole file into a temporary one beside it, flushed to the disk, then renamed over it:
 // the old file stays whole until the new one is. Through a symbolic link, the file it leads to
 // is the one replaced, in its own folder.
-bool settings_file::write_lines(const std::vector<std::string>& lines, std::string& why) {
+bool settings_file::write_lines(const std::vector<std::string>& lines, const file_layout& layout,
+                                std::string& why) {
     static std::atomic<int> serial = 0;
-    std::string text;
+    std::string text(layout.bom ? byte_order_mark : "");
     for (const std::string& line : lines) text += line + "\n";
-    // A last line that had no line end keeps none while it is the file's last line, unchanged.
-    if (!final_line_end_ && !lines.empty() && lines.size() == lines_.size() &&
-        lines.back() == lines_.back())
-        text.pop_back();
+    if (!layout.final_line_end && !lines.empty()) text.pop_back();
     const std::string target = link_target(path_);
 #ifndef _WIN32
     // A file the player made read-only stays as it is, though its folder would let a rename
@@ -361,7 +449,6 @@ bool settings_file::write_lines(const std::vector<std::string>& lines, std::stri
         ok = false;
     }
     if (!ok) remove_file(temporary);
-    if (ok) final_line_end_ = text.empty() || text.back() == '\n';
     return ok;
 }
 

@@ -49,12 +49,30 @@ class session_recorder {
     virtual void end(int status, std::string_view how) = 0;
 };
 
+// Plays a recorded session in place of the player's keys, above whatever host runs the program,
+// as a recorder takes one down (session_playback.hpp): the core's three waits go to it instead of
+// to the host, and it waits on the host's clock through the host's own means.
+class session_player {
+  public:
+    virtual ~session_player() = default;
+    // A key read or a key test: until the session's next keys are in keys.
+    virtual wait_end wait_for_key(key_queue& keys) = 0;
+    // A delay, with the keys typed during it.
+    virtual wait_end sleep(uint16_t milliseconds, key_queue& keys) = 0;
+    // The host has just been given this picture to show; closegraph ended the graphics.
+    virtual void presented(const surface& picture) = 0;
+    virtual void graphics_closed() = 0;
+    // The program ended with status, its picture being picture: keeps the end in view as the
+    // host does, and returns the picture the host is to finish with.
+    virtual const surface& ended(int status, const surface& picture) = 0;
+};
+
 class backend {
   public:
     virtual ~backend() = default;
 
-    // Milliseconds since start, for the trace.
-    virtual uint32_t now_ms() = 0;
+    // Milliseconds since start, for the trace: 64 bits, so that a long run's clock never wraps.
+    virtual uint64_t now_ms() = 0;
     // Makes a display ready for the surface; false when there is none.
     virtual bool open_display() = 0;
     // Shows the picture; called whenever the program starts to wait and the picture changed.

@@ -22,6 +22,7 @@ struct run_options {
     // forced_random_misfit_status. Unset, a value fits when it is below n.
     std::function<bool(size_t index, uint16_t value, uint16_t n)> forced_random_fits = nullptr;
     session_recorder* recorder = nullptr;  // the session being recorded, or none
+    session_player* player = nullptr;      // the session being watched, or none
     // The last step before the process ends, after the host has finished and the trace is
     // flushed: given the program's status, returns the status the process ends with.
     std::function<int(int status)> at_end = nullptr;

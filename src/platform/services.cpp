@@ -35,6 +35,7 @@ struct run_config {
     std::function<int(int status)> at_end;
     std::function<void(int error)> trace_failed;
     session_recorder* recorder = nullptr;  // the session being recorded, or none
+    session_player* player = nullptr;      // the session being watched, or none
 };
 
 enum class wait_kind { none, key, delay };
@@ -63,13 +64,13 @@ struct run_state {
     uint32_t program_ms = 0;  // the sum of the delays so far
     wait_kind waiting = wait_kind::none;
     uint32_t delay_ms = 0;        // the delay under way
-    uint32_t delay_began_ms = 0;  // when it began, on the host's clock
+    uint64_t delay_began_ms = 0;  // when it began, on the host's clock
     uint32_t recorded_ms = 0;     // the time of the last key recorded
     bool recorded_zero = false;   // that key was a 0: its scan code follows
     // When the key wait under way began on the host's clock; a loop of key tests that find
     // none is one wait, from its first test until a key comes.
     bool key_wait_open = false;
-    uint32_t key_wait_began_ms = 0;
+    uint64_t key_wait_began_ms = 0;
 };
 
 struct services {
@@ -93,7 +94,7 @@ backend& the_host() {
 PRINTF_FORMAT(1, 2) void trace_call(const char* format, ...) {
     services& s = state();
     if (!s.run->trace) return;
-    std::fprintf(s.run->trace, "%" PRIu32 " ", platform::the_host().now_ms());
+    std::fprintf(s.run->trace, "%" PRIu64 " ", platform::the_host().now_ms());
     std::va_list args;
     va_start(args, format);
     std::vfprintf(s.run->trace, format, args);
@@ -130,8 +131,9 @@ surface& drawing() {
 uint32_t program_time() {
     services& s = state();
     if (s.run->waiting != wait_kind::delay || s.run->delay_ms == 0) return s.run->program_ms;
-    const uint32_t passed = platform::the_host().now_ms() - s.run->delay_began_ms;
-    return s.run->program_ms + std::clamp<uint32_t>(passed, 1, s.run->delay_ms);
+    const uint64_t passed = platform::the_host().now_ms() - s.run->delay_began_ms;
+    return s.run->program_ms +
+           static_cast<uint32_t>(std::clamp<uint64_t>(passed, 1, s.run->delay_ms));
 }
 
 // A key reached the keyboard buffer, which was empty before it or not. The scan code after a
@@ -145,7 +147,8 @@ void record_key(int key, bool buffer_was_empty) {
     s.run->recorded_ms = at;
     std::optional<uint32_t> think;
     if (s.run->waiting == wait_kind::key && buffer_was_empty)
-        think = platform::the_host().now_ms() - s.run->key_wait_began_ms;
+        think = static_cast<uint32_t>(std::min<uint64_t>(
+            platform::the_host().now_ms() - s.run->key_wait_began_ms, UINT32_MAX));
     s.config.recorder->key(at, key, think);
 }
 
@@ -178,11 +181,23 @@ void waited(wait_end end) {
     }
 }
 
+// A watched session's waits, in functions of their own: the page's whole-program build makes each
+// call through backend a direct call, as Asyncify needs it, which a host's call and a player's of
+// the same shape merged into one indirect call would undo.
+[[gnu::noinline]] wait_end played_key_wait(session_player& player, key_queue& keys) {
+    return player.wait_for_key(keys);
+}
+[[gnu::noinline]] wait_end played_sleep(session_player& player, uint16_t milliseconds,
+                                        key_queue& keys) {
+    return player.sleep(milliseconds, keys);
+}
+
 // The picture is shown whenever the program begins to wait.
 void show() {
     services& s = state();
     if (!s.run->changed) return;
     platform::the_host().present(s.run->picture);
+    if (s.config.player) s.config.player->presented(s.run->picture);
     s.run->changed = false;
 }
 
@@ -192,7 +207,8 @@ int next_key() {
     show();
     if (s.run->keys.empty()) {
         begin_key_wait();
-        waited(platform::the_host().wait_for_key(s.run->keys));
+        waited(s.config.player ? played_key_wait(*s.config.player, s.run->keys)
+                               : platform::the_host().wait_for_key(s.run->keys));
         end_key_wait();
     }
     int key = s.run->keys.front();
@@ -228,8 +244,12 @@ std::string quoted(std::string_view text) {
 
 void start(backend& host, run_options options) {
     services& s = state();
-    s.config = {&host, std::move(options.forced_random_fits), std::move(options.at_end),
-                std::move(options.trace_failed), options.recorder};
+    s.config = {&host,
+                std::move(options.forced_random_fits),
+                std::move(options.at_end),
+                std::move(options.trace_failed),
+                options.recorder,
+                options.player};
     s.run.emplace();  // in place: the console is bound to this run's picture
     s.run->trace = options.trace;
     s.run->forced_random.assign(options.forced_random.begin(), options.forced_random.end());
@@ -244,7 +264,8 @@ void terminate(int status, std::string_view trace_event) {
         s.config.recorder->end(status,
                                trace_event == "window_closed" ? "window_closed" : "end_program");
     std::fflush(stdout);  // the runtime error's line is out before a host keeps the end in view
-    platform::the_host().finish(status, s.run->picture);
+    platform::the_host().finish(
+        status, s.config.player ? s.config.player->ended(status, s.run->picture) : s.run->picture);
     if (s.run->trace && s.run->trace != stdout) {
         if (std::fclose(s.run->trace) != 0 && s.run->trace_errno == 0)
             s.run->trace_errno = errno ? errno : EIO;
@@ -311,6 +332,7 @@ void closegraph() {
     s.run->console.home();
     s.run->changed = true;
     trace_call("closegraph");
+    if (s.config.player) s.config.player->graphics_closed();
     platform::the_host().screen_cleared();
 }
 
@@ -381,7 +403,9 @@ bool key_pressed() {
     if (s.run->keys.empty()) {
         s.run->waiting_call = "key_pressed";
         platform::begin_key_wait();
-        platform::waited(platform::the_host().poll_keys(s.run->keys));
+        // A watched session's key test waits for its next key, as in the runner.
+        platform::waited(s.config.player ? platform::played_key_wait(*s.config.player, s.run->keys)
+                                         : platform::the_host().poll_keys(s.run->keys));
         platform::end_key_wait();
     }
     if (s.run->keys.empty()) return false;
@@ -438,7 +462,9 @@ void delay(uint16_t milliseconds) {
     s.run->key_wait_open = false;
     s.run->delay_ms = milliseconds;
     s.run->delay_began_ms = platform::the_host().now_ms();
-    platform::waited(platform::the_host().sleep(milliseconds, s.run->keys));
+    platform::waited(s.config.player
+                         ? platform::played_sleep(*s.config.player, milliseconds, s.run->keys)
+                         : platform::the_host().sleep(milliseconds, s.run->keys));
     s.run->waiting = platform::wait_kind::none;
     s.run->program_ms += milliseconds;
     trace_call("delay %u", unsigned{milliseconds});

@@ -132,7 +132,7 @@ wait_line "$WORK/wm.log" "fullscreen on $WINDOW" 5
 press 3
 wait_exit "$GAME_PID" 5
 [ "$STATUS" -eq 0 ] || fail "with a folder as the settings file: status $STATUS, want 0"
-want="boltramixen: cannot read the settings in $conf: Is a directory (this run leaves the file as it is)"
+want="boltramixen: cannot read the settings in $conf: it is a folder, not a file (this run leaves the file as it is)"
 [ "$(cat "$WORK/folder.err")" = "$want" ] || fail "with a folder as the settings file: $(cat "$WORK/folder.err")"
 [ -z "$(ls -A "$conf")" ] && ! ls "$WORK" | grep -q 'folder.conf.new' ||
     fail "a file was written: $(ls -A "$WORK" "$conf")"

@@ -136,7 +136,7 @@ find_window() {
     local i
     WINDOW=
     for i in $(seq 100); do
-        WINDOW=$(xdotool search --all --onlyvisible --pid "$1" --name '^BOLTRAMIXEN$' 2>/dev/null |
+        WINDOW=$(xdotool search --all --onlyvisible --pid "$1" --name '^BOLTRAMIXEN(: .*)?$' 2>/dev/null |
             tail -n1)
         [ -n "$WINDOW" ] && return 0
         sleep 0.05
@@ -238,6 +238,17 @@ same_trace() {
     diff <(without_times "$1") <(without_times "$2") >"$WORK/trace.diff" ||
         fail "traces differ ($(basename "$1") vs $(basename "$2")):
 $(head -n 20 "$WORK/trace.diff")"
+}
+
+# before_quit SESSION TRACE OUT: SESSION, of a game that ended with its own quit (TRACE is the
+# runner's), closed in the delay after the last key read instead: the runner's frame of OUT is
+# then the last picture the game showed before it closed the graphics.
+before_quit() {
+    local waits read
+    waits=$(grep '^keys ' "$1" | grep -oE '\{wait [0-9]+\}' | tr -dc '0-9\n' |
+        awk '{ s += $1 } END { print s + 0 }')
+    read=$(grep -E '^[0-9]+ read_key ' "$2" | tail -n1 | cut -d' ' -f1)
+    grep -v '^end ' "$1" | sed "\$ s/\$/{wait $((read + 1 - waits))}{Close}/" >"$3"
 }
 
 # open_game NAME [VAR=VALUE...] [-- ARG...]: start_game, then waits for the main menu and finds

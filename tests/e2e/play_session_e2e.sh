@@ -3,9 +3,10 @@
 # boltramixen --play FILE in the real window: a session freshly recorded there, the committed
 # session of format 1, one that ends by a recorded close and one cut short by a crash each play
 # in real time to the runner's trace (times aside) and status, and end holding the runner's last
-# picture with "session ended, press a key to close" in the title, until a key. Playing takes
-# at least the session's own time (its clock and its thinking times); no upper bound is set.
-# The player's keys while it plays do not reach the game; closing the window ends it with 0.
+# picture (after the game's own quit, the last one it showed before closing the graphics) with
+# "session ended, press a key to close" in the title, until a key. Playing takes at least the
+# session's own time (its clock and its thinking times); no upper bound is set. The viewer's
+# keys other than the controls do not reach the game; closing the window ends it with 0.
 #   play_session_e2e.sh GAME REPLAY
 GAME=$1
 REPLAY=$2
@@ -36,9 +37,10 @@ held_window() {
 }
 
 # play NAME SESSION WANT [KEYS...]: --play SESSION, pressing KEYS once the window is up; the
-# end is held for at least the session's time, shows the runner's final picture (in the window,
-# and byte for byte as Print Screen saves it), and a key then ends the program with the
-# runner's status WANT and trace.
+# end is held for at least the session's time, shows the runner's final picture (after the
+# game's own quit, the last one before it closed the graphics), in the window and byte for byte
+# as Print Screen saves it, and a key then ends the program with the runner's status WANT and
+# trace.
 play() {
     local name=$1 session=$2 want=$3 began held least shots
     shift 3
@@ -46,6 +48,14 @@ play() {
         >/dev/null 2>&1
     local status=$?
     [ "$status" -eq "$want" ] || fail "$name: the runner ends with $status, want $want"
+    local frame="$WORK/$name.png"
+    if grep -q ' closegraph$' "$WORK/$name.replay"; then
+        before_quit "$session" "$WORK/$name.replay" "$WORK/$name.before"
+        frame="$WORK/$name.before.png"
+        "$REPLAY" --session "$WORK/$name.before" --frame "$frame" >/dev/null 2>&1 ||
+            fail "$name: the runner cannot play the session closed before the quit"
+        cmp -s "$frame" "$WORK/$name.png" && fail "$name: the picture before the quit is black"
+    fi
     rm -f "$WORK"/home/Pictures/*.png
     began=$(now_ms)
     start_game "$name" HOME="$WORK/home" XDG_CONFIG_HOME= XDG_PICTURES_DIR= \
@@ -59,11 +69,11 @@ play() {
     held=$(($(now_ms) - began))
     least=$(least_ms "$session")
     [ "$held" -ge "$least" ] || fail "$name: played in $held ms, the session takes $least ms"
-    expect_picture "$WORK/$name.png" "$name"
+    expect_picture "$frame" "$name"
     press Print
     wait_line "$WORK/$name.trace" " screenshot " 10
     shots=("$WORK"/home/Pictures/boltramixen-*.png)
-    cmp -s "${shots[0]}" "$WORK/$name.png" || fail "$name: the picture held is not the runner's"
+    cmp -s "${shots[0]}" "$frame" || fail "$name: the picture held is not the runner's"
     press space
     wait_exit "$GAME_PID" 10
     [ "$STATUS" -eq "$want" ] || fail "$name: status $STATUS, want $want: $(cat "$GAME_ERR")"
@@ -100,9 +110,9 @@ head -n1 "$recorded" | grep -q '^BOLTRAMIXEN session 2, ' || fail "recording: $(
 grep -qE "^keys (\{wait [0-9]+\})?\{think ([4-9][0-9]{2}|[0-9]{4,})\}${secret:0:1}" "$recorded" ||
     fail "recording: no thinking time before the guess: $(grep '^keys' "$recorded" | tr '\n' '|')"
 
-# The player's keys while it plays ("3" would end the game at once) change nothing. The tones
+# The viewer's keys other than the controls ("3" would end the game at once) change nothing. The tones
 # sound as they did: the jingle, the found code's, and the title's jingle twice over.
-play recorded "$recorded" 0 3 Escape 1 2
+play recorded "$recorded" 0 3 x 1 2
 same_trace "$WORK/recorded.played" "$TRACE"
 jingle=100/100,200/100,300/100,400/100,500/100
 python3 "$E2E_DIR/sound_check.py" sounds "$WORK/recorded.raw" 48000 "$WORK/recorded.trace" \
@@ -166,5 +176,20 @@ wait_exit "$GAME_PID" 10
 [ "$STATUS" -eq 0 ] || fail "player_closed: status $STATUS, want 0"
 [ "$(tail -n1 "$TRACE" | cut -d' ' -f2-)" = window_closed ] || fail "player_closed: trace ends $(tail -n1 "$TRACE")"
 echo "ok: closing the window while a session plays ends the program with 0"
+
+# A session that is no file (a FIFO with no writer, a device that never ends) or is larger
+# than any session: one line and status 2, before any window, never waiting.
+mkfifo "$WORK/fifo.txt"
+head -c 67108865 /dev/zero >"$WORK/large.txt"
+for c in "$WORK/fifo.txt|it is a FIFO, not a file" "/dev/zero|it is a device, not a file" \
+    "$WORK/large.txt|it is larger than 64 MiB, which no session reaches"; do
+    file=${c%%|*} why=${c#*|}
+    timeout 60 "$GAME" --play "$file" >"$WORK/refused.out" 2>"$WORK/refused.err"
+    status=$?
+    [ "$status" -eq 2 ] || fail "--play $file: status $status, want 2: $(cat "$WORK/refused.err")"
+    [ "$(cat "$WORK/refused.err")" = "boltramixen: cannot read $file: $why" ] ||
+        fail "--play $file says: $(cat "$WORK/refused.err")"
+done
+echo "ok: a session that is a FIFO, a device or too large is refused with status 2 before the window"
 
 echo "play_session_e2e: all passed"

@@ -26,7 +26,8 @@ const types = {
 // Serves dir on a free port of 127.0.0.1, and files beside it (extra: a path such as '/a.txt'
 // to a file); resolves to { url, close, requests }. requests lists every request, in order: its
 // path, and whether the service worker made it. answer(path), if given, may answer a request
-// in place of the file: { status, type, body }, or nothing for the file. port: 0 for a free one.
+// in place of the file: { status, type, body, headers }, or nothing for the file. port: 0 for
+// a free one.
 export function serve(dir, { answer, port = 0, extra = {} } = {}) {
   if (!existsSync(join(dir, 'index.html'))) {
     throw new Error(`no site in ${dir}: run make web first`);
@@ -37,7 +38,7 @@ export function serve(dir, { answer, port = 0, extra = {} } = {}) {
     requests.push({ path, worker: /\/sw\.js$/.test(request.headers.referer || '') });
     const own = answer && answer(path);
     if (own) {
-      response.writeHead(own.status, { 'Content-Type': own.type }).end(own.body);
+      response.writeHead(own.status, { 'Content-Type': own.type, ...own.headers }).end(own.body);
       return;
     }
     const file = extra[path] || join(dir, path === '/' ? 'index.html' : path);

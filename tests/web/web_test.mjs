@@ -11,7 +11,7 @@
 // Test: web.@CASE@ --site @WEB_BUILD@/site --replay @REPLAY@ @CASE@
 // Needs: web_site
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -847,6 +847,25 @@ cases.saved = async (browser, site) => {
   console.log(`ok: sessions saved on the page while playing and at the end play in the replay to the page's trace and status`);
 };
 
+// The runner's frame of the last picture a game shown before it closed the graphics (its own
+// quit), for a session whose runner's run (replaySession's want) quits: the session closed in
+// the delay after its last key read instead. For a session that does not quit, want's frame.
+function beforeQuit(file, name, want) {
+  if (!want.trace.includes('closegraph')) return want.frame;
+  const text = readFileSync(file, 'utf8');
+  const waits = [...text.matchAll(/^keys .*$/gm)].map((m) => m[0])
+    .reduce((n, l) => n + [...l.matchAll(/\{wait (\d+)\}/g)].reduce((k, m) => k + Number(m[1]), 0), 0);
+  const raw = readFileSync(join(work, `${name}.trace`), 'latin1').split('\n');
+  const read = Number(raw.filter((l) => / read_key /.test(l)).at(-1).split(' ')[0]);
+  const lines = text.split('\n').filter((l) => l && !l.startsWith('end '));
+  lines[lines.length - 1] += `{wait ${read + 1 - waits}}{Close}`;
+  const closed = join(work, `${name}.before-quit`);
+  writeFileSync(closed, lines.join('\n') + '\n');
+  const r = replaySession(closed, `${name}.before-quit`);
+  if (r.status !== 0 || r.trace.at(-1) !== 'window_closed') fail(`${name}: the session closed before its quit ends with ${r.status}`);
+  return r.frame;
+}
+
 // The sum of a session's waits and thinking times: the least real time it takes to watch.
 const leastMs = (text) => [...text.matchAll(/\{(?:wait|think) (\d+)\}/g)].reduce((n, m) => n + Number(m[1]), 0);
 
@@ -866,14 +885,15 @@ cases.watched = async (browser, site) => {
     const began = Date.now();
     await type(browser, options.replay, ' ');
     await browser.until("boltramixen.waiting !== null", `${name}: the first wait`);
-    await type(browser, options.replay, '3{Esc}');  // would end the game at the menu
+    await type(browser, options.replay, '3x');  // would end the game at the menu
     await browser.until('boltramixen.ended !== undefined', `${name}: the session's end`, 120);
     const took = Date.now() - began, least = leastMs(readFileSync(file, 'utf8'));
     if (took < least) fail(`${name} was watched in ${took} ms, less than its ${least} ms`);
     const ended = await browser.evaluate('boltramixen.ended');
     if (ended !== want.status) fail(`${name} ends on the page with ${ended}, in the replay with ${want.status}`);
     sameLines(s.trace, want.trace, name);
-    await samePicture(browser, readPng(want.frame), `${name}'s last picture`);
+    // After the game's quit, the last picture it showed before closing the graphics.
+    await samePicture(browser, readPng(beforeQuit(file, name, want)), `${name}'s last picture`);
     const shown = await browser.evaluate("document.getElementById('end-box').textContent");
     if (!shown.includes('session ended') || !shown.includes(`status ${want.status}`) || !shown.includes('Press a key to close')) {
       fail(`${name}: the end screen says '${shown}'`);
@@ -906,7 +926,114 @@ cases.watched = async (browser, site) => {
   await s.open(site.url + `?test=1&session=${encodeURIComponent(elsewhere)}`);
   await browser.until(`(${startText}).includes('not on this site')`, 'the refusal of another site', 10);
   if (site.requests.some((r) => r.path.includes('defusal'))) fail(`a session on another site was fetched: ${site.requests.map((r) => r.path).join(' ')}`);
-  console.log('ok: a session picked or dropped is offered, a malformed one ends with status 2 and its line, another site\'s refused unfetched');
+  // An address of this site that redirects to another: refused as not on this site, the
+  // other never fetched.
+  site.requests.length = 0;
+  await s.open(site.url + '?test=1&session=sessions/away.txt');
+  await browser.until(`(${startText}).includes('is not on this site')`, 'the refusal of a redirect to another site', 10);
+  if (site.requests.some((r) => r.path.includes('defusal'))) fail(`a redirect to another site was followed: ${site.requests.map((r) => r.path).join(' ')}`);
+  // An address whose name does not decode (a % without two hex digits).
+  await s.open(site.url + `?test=1&session=${encodeURIComponent('a%ZZ.txt')}`);
+  await browser.until(`(${startText}).includes('is not a valid file name')`, 'the refusal of a malformed address', 10);
+  // A file larger than any session: the program's reader refuses it, as the runner does.
+  await s.open(site.url + '?test=1');
+  await browser.evaluate(`(() => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(64 * 1024 * 1024 + 1)], 'huge.txt', { type: 'text/plain' }));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  })()`);
+  await browser.until(`(${startText}).includes('watch huge.txt')`, 'the start screen offering the huge file', 30);
+  await type(browser, options.replay, ' ');
+  await browser.until('boltramixen.ended !== undefined', 'the end of a session too large', 30);
+  const huge = await browser.evaluate("[boltramixen.ended, document.getElementById('end-box').textContent]");
+  if (huge[0] !== 2 || !huge[1].includes('larger than 64 MiB')) fail(`a session too large ends with ${huge[0]}: '${huge[1]}'`);
+  console.log('ok: a session picked or dropped is offered, a malformed one ends with status 2 and its line, one too large with the limit, another site\'s refused unfetched, a redirect there too, a malformed address named so');
+};
+
+// The viewer's controls on the page, against the runner: the banner says what is watched; its
+// Pause holds the picture, the trace and the time, its Skip does the next thing, the typed + and
+// the keypad's speed up to x8 (each shortening the watching below the session's own time), its
+// Stop ends at once as a close (status 0, the runner's trace up to there, then window_closed).
+// The end after the game's quit shows the last picture before it closed the graphics. Leaving
+// the page while watching asks nothing. No upper bound is set on any time.
+cases.controls = async (browser, site) => {
+  const banner = "document.getElementById('watching-line').textContent";
+  const button = (label) => `[...document.querySelectorAll('#watching button')].find((b) => b.textContent === '${label}').click()`;
+  // Offers NAME (its keys KEYS) through the file picker and starts watching it.
+  const watchFile = async (name, keys) => {
+    const file = join(work, name);
+    writeFileSync(file, `BOLTRAMIXEN session 2, boltramixen 1.2.0\nkeys ${keys}\nend 0 end_program\n`);
+    const s = new Session(browser, name);
+    await s.open(site.url + '?test=1&trace=1');
+    const { root } = await browser.send('DOM.getDocument');
+    const { nodeId } = await browser.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#session-file' });
+    await browser.send('DOM.setFileInputFiles', { nodeId, files: [file] });
+    await browser.until(`document.getElementById('start').textContent.includes('watch ${name}')`, `${name} offered`, 10);
+    await type(browser, options.replay, ' ');
+    return { s, file, began: Date.now(), want: replaySession(file, name) };
+  };
+  const ends = async ({ s, file, began, want }, name, least) => {
+    await browser.until('boltramixen.ended !== undefined', `${name}: the end`, 60);
+    const took = Date.now() - began;
+    if (took >= least) fail(`${name}: watched in ${took} ms, not less than its ${least} ms`);
+    if (await browser.evaluate('boltramixen.ended') !== 0) fail(`${name}: ended with ${await browser.evaluate('boltramixen.ended')}`);
+    sameLines(s.trace, want.trace, name);
+    await samePicture(browser, readPng(beforeQuit(file, name, want)), `${name}: the end`);
+    return took;
+  };
+
+  // Pause at the menu's long thinking time, then Skip (the menu's key: the pause goes on),
+  // then Pause again to resume.
+  const long = await watchFile('long.session', '{wait 500}{think 30000}3');
+  await long.s.waitCount(MENU, 1);
+  await browser.until(`${banner}.startsWith('Watching long.session ')`, 'the banner');
+  await browser.evaluate(button('Pause'));
+  await browser.until(`${banner}.endsWith(' / 0:30 x1 paused')`, 'the banner paused', 10);
+  const paused = [await browser.evaluate(banner), long.s.trace.length, (await canvasPixels(browser)).join()];
+  await sleep(1500);
+  const still = [await browser.evaluate(banner), long.s.trace.length, (await canvasPixels(browser)).join()];
+  if (paused[0] !== still[0]) fail(`paused, the banner went from '${paused[0]}' to '${still[0]}'`);
+  if (paused[1] !== still[1]) fail(`paused, the trace went on: ${long.s.trace.slice(paused[1]).join(' | ')}`);
+  if (paused[2] !== still[2]) fail('paused, the picture changed');
+  await browser.evaluate(button('Skip'));
+  await long.s.waitCount('read_key "3"', 1, 10);
+  await browser.evaluate(button('Pause'));
+  const tookLong = await ends(long, 'long.session', 30500);
+  if (await browser.evaluate("document.getElementById('watching').hidden") !== true) fail('the banner stays after the end');
+  console.log(`ok: paused at '${paused[0]}', the picture, trace and time stood; skipped, watched in ${tookLong} ms of 30500`);
+
+  // x8 by the typed + and the keypad's.
+  const fast = await watchFile('fast.session', '{wait 500}{think 16000}3');
+  await fast.s.waitCount(MENU, 1);
+  await type(browser, options.replay, '+');
+  await browser.evaluate(button('Faster'));
+  await browser.evaluate(button('Faster'));
+  await browser.until(`${banner}.endsWith(' x8')`, 'the banner at x8', 10);
+  const tookFast = await ends(fast, 'fast.session', 16500);
+  console.log(`ok: at x8 watched in ${tookFast} ms of 16500`);
+
+  // Stop at the menu: the end at once, as a close.
+  const stopped = await watchFile('stopped.session', '{wait 500}{think 30000}3');
+  await stopped.s.waitCount(MENU, 1);
+  await browser.until("boltramixen.waiting === 'key'", 'the menu wait');
+  await browser.evaluate(button('Stop'));
+  await browser.until('boltramixen.ended !== undefined', 'stopped: the end', 10);
+  if (await browser.evaluate('boltramixen.ended') !== 0) fail(`stopped: ended with ${await browser.evaluate('boltramixen.ended')}`);
+  const menuFile = join(work, 'menu.session');
+  writeFileSync(menuFile, 'BOLTRAMIXEN session 2, boltramixen 1.2.0\nkeys {wait 500}\n');
+  const menu = replaySession(menuFile, 'menu.session');
+  if (stopped.s.trace.at(-1) !== 'window_closed') fail(`stopped: the trace ends '${stopped.s.trace.at(-1)}'`);
+  sameLines(stopped.s.trace.slice(0, -1), menu.trace.slice(0, -1), 'stopped');
+  await samePicture(browser, readPng(menu.frame), 'stopped: the end');
+  console.log('ok: Stop ends at the menu with status 0, the trace the runner\'s up to the close');
+
+  // Leaving while watching asks nothing.
+  await watchFile('leaving.session', '{wait 500}{think 30000}3');
+  await browser.until("boltramixen.waiting === 'key'", 'leaving: the menu wait');
+  browser.dialogs.length = 0;
+  await new Session(browser, 'left').open(site.url + '?test=1');
+  if (browser.dialogs.length) fail(`leaving while watching asked: ${browser.dialogs.join(', ')}`);
+  console.log('ok: leaving the page while watching asks nothing');
 };
 
 // The live region's texts and language, through the accessibility tree.
@@ -1050,7 +1177,13 @@ if (!run || !options.site || !options.replay) {
 }
 let site, browser, status = 0;
 try {
-  site = await serve(options.site, { extra: Object.fromEntries(readdirSync(sessionsDir).map((f) => [`/sessions/${f}`, join(sessionsDir, f)])) });
+  site = await serve(options.site, {
+    extra: Object.fromEntries(readdirSync(sessionsDir).map((f) => [`/sessions/${f}`, join(sessionsDir, f)])),
+    // An address of this site that sends the page to another (localhost is not 127.0.0.1).
+    answer: (path) => (path === '/sessions/away.txt'
+      ? { status: 302, type: 'text/plain', body: '', headers: { Location: `${site.url.replace('127.0.0.1', 'localhost')}sessions/defusal.txt` } }
+      : null),
+  });
   browser = await Browser.launch({ width: 800, height: 640 });
   await browser.send('Emulation.setDeviceMetricsOverride', { width: 800, height: 640, deviceScaleFactor: 1, mobile: false });
   await run(browser, site);

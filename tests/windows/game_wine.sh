@@ -47,7 +47,7 @@ find_wine_window() {
     local i
     WINDOW=
     for i in $(seq 250); do
-        WINDOW=$(xdotool search --onlyvisible --name '^BOLTRAMIXEN$' 2>/dev/null | tail -n1)
+        WINDOW=$(xdotool search --onlyvisible --name '^BOLTRAMIXEN(: .*)?$' 2>/dev/null | tail -n1)
         [ -n "$WINDOW" ] && return 0
         sleep 0.02
     done
@@ -167,6 +167,54 @@ wait_exit "$GAME_PID" 15
 [ "$STATUS" -eq 106 ] || fail "played: status $STATUS, want 106: $(cat "$WORK/played.err")"
 same_trace "$WORK/played.trace" "$WORK/recorded.replay"
 echo "ok: --play: the session plays in the Windows game in $took ms (at least $least) to the runner's trace, picture and status"
+
+# wine_title PATTERN: waits until the window's title matches the extended regex PATTERN.
+wine_title() {
+    local i
+    for i in $(seq 500); do
+        xdotool getwindowname "$WINDOW" 2>/dev/null | grep -qE -- "$1" && return 0
+        sleep 0.03
+    done
+    fail "$NAME: the title is '$(xdotool getwindowname "$WINDOW" 2>/dev/null)', not matching '$1'"
+}
+
+# The viewer's controls in the Windows window: + speeds up (x2 in the title), Space pauses,
+# Right skips the menu's long thinking time (the pause going on), Space resumes, all to the
+# runner's trace and in less than the session's time; Esc in a second watch ends it at once, as
+# a close, with status 0.
+controls="$WORK/controls.session"
+printf 'BOLTRAMIXEN session 2, boltramixen 1.2.0\nkeys {wait 500}{think 30000}3\nend 0 end_program\n' \
+    >"$controls"
+"$REPLAY" --session "$controls" --trace "$WORK/controls.replay" >/dev/null 2>&1
+GAME_ARGS=(--play "$(win_path "$controls")")
+began=$(now_ms)
+start_wine_game controls
+xdotool windowfocus --sync "$WINDOW" 2>/dev/null
+press plus
+wine_title '^BOLTRAMIXEN: Watching controls\.session [0-9:]+ / 0:30 x2$'
+press space
+wine_title ' x2 paused$'
+press Right
+wait_line "$TRACE" 'read_key "3"' 15
+press space
+wine_title '^BOLTRAMIXEN: session ended, press a key to close$'
+took=$(($(now_ms) - began))
+[ "$took" -lt 30500 ] || fail "controls: skipped, the session took $took ms of its 30500"
+press space
+wait_exit "$GAME_PID" 15
+[ "$STATUS" -eq 0 ] || fail "controls: status $STATUS, want 0: $(cat "$WORK/controls.err")"
+same_trace "$WORK/controls.trace" "$WORK/controls.replay"
+start_wine_game stopped
+xdotool windowfocus --sync "$WINDOW" 2>/dev/null
+press Escape
+wine_title '^BOLTRAMIXEN: session ended, press a key to close$'
+press space
+wait_exit "$GAME_PID" 15
+[ "$STATUS" -eq 0 ] || fail "stopped: status $STATUS, want 0: $(cat "$WORK/stopped.err")"
+[ "$(tail -n1 "$WORK/stopped.trace" | cut -d' ' -f2-)" = window_closed ] ||
+    fail "stopped: the trace ends $(tail -n1 "$WORK/stopped.trace")"
+GAME_ARGS=()
+echo "ok: --play's controls in the Windows game: x2, paused, skipped in $took ms of 30500, Esc ends as a close"
 
 # No sound device: Wine's audio drivers find none and the game plays on, silently. Print
 # Screen at the main menu puts the replay's frame, byte for byte, in the Pictures folder (the

@@ -27,15 +27,15 @@ wait_end headless_backend::wait_for_key(key_queue& keys) {
         if (!keys.empty()) return wait_end::done;
         if (script_.empty()) return wait_end::out_of_keys;
         // Nothing happens until the next key arrives: the clock jumps there.
-        clock_ = std::max(clock_, script_.front().at_ms);
+        clock_ = std::max<uint64_t>(clock_, script_.front().at_ms);
     }
 }
 
 wait_end headless_backend::sleep(uint16_t milliseconds, key_queue& keys) {
-    const uint32_t end = clock_ + milliseconds;
+    const uint64_t end = clock_ + milliseconds;
     // Keys come in order at their times, so that a {Close} in the middle ends the wait there.
     while (!script_.empty() && !script_.front().idle && script_.front().at_ms <= end) {
-        clock_ = std::max(clock_, script_.front().at_ms);
+        clock_ = std::max<uint64_t>(clock_, script_.front().at_ms);
         if (wait_end result = collect(keys, false); result != wait_end::done) return result;
     }
     clock_ = end;

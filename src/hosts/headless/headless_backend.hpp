@@ -21,7 +21,7 @@ class headless_backend : public backend {
     headless_backend(std::vector<timed_key> script, std::FILE* frame)
         : script_(script.begin(), script.end()), frame_(frame) {}
 
-    uint32_t now_ms() override { return clock_; }
+    uint64_t now_ms() override { return clock_; }
     bool open_display() override { return true; }
     void present(const surface&) override {}
     wait_end wait_for_key(key_queue& keys) override;
@@ -41,7 +41,7 @@ class headless_backend : public backend {
     std::deque<timed_key> script_;
     std::FILE* frame_;
     std::string frame_error_;
-    uint32_t clock_ = 0;
+    uint64_t clock_ = 0;  // passes 2^32 ms when the script and the program's delays do
 };
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 
 #include "clock.hpp"
 #include "delay_timeline.hpp"
+#include "pc_keyboard.hpp"
 #include "png_file.hpp"
 #include "runtime.hpp"
 #include "screenshot.hpp"
@@ -22,11 +23,12 @@
 #include "sdl_sound.hpp"
 #include "sdl_video.hpp"
 #include "timing_log.hpp"
+#include "window_title.hpp"
 
 namespace platform {
 namespace {
 
-class sdl_backend : public backend {
+class sdl_backend : public sdl_host {
   public:
     explicit sdl_backend(sdl_host_options options)
         : options_(std::move(options)), start_ns_(monotonic_ns()) {
@@ -42,8 +44,8 @@ class sdl_backend : public backend {
         video_.abandon();
     }
 
-    uint32_t now_ms() override {
-        return static_cast<uint32_t>((monotonic_ns() - start_ns_) / 1'000'000);
+    uint64_t now_ms() override {
+        return static_cast<uint64_t>((monotonic_ns() - start_ns_) / 1'000'000);
     }
 
     bool open_display() override { return video_.open(options_.window); }
@@ -70,23 +72,7 @@ class sdl_backend : public backend {
 
     wait_end wait_for_key(key_queue& keys) override {
         timeline_.waited();
-        if (options_.playback) return played_key_wait(keys);
-        if (pump(keys)) return wait_end::window_closed;
-        while (keys.empty()) {
-            SDL_Event event;
-            // While a resize settles, the wait wakes to remember it.
-            const int got = resize_settles_ns_ == 0
-                                ? SDL_WaitEvent(&event)
-                                : SDL_WaitEventTimeout(&event, settle_left_ms());
-            if (got) {
-                if (handle(event, keys) || pump(keys)) return wait_end::window_closed;
-            } else if (resize_settles_ns_ != 0) {
-                if (pump(keys)) return wait_end::window_closed;
-            } else {
-                SDL_Delay(10);  // the event queue failed; do not spin on it
-            }
-        }
-        return wait_end::done;
+        return until_closed(wait_events(0, keys, stop_at::bytes));
     }
 
     wait_end sleep(uint16_t milliseconds, key_queue& keys) override {
@@ -94,25 +80,8 @@ class sdl_backend : public backend {
         // (delay_timeline.hpp).
         const int64_t deadline = timeline_.delay(monotonic_ns(), milliseconds);
         const int64_t began = deadline - int64_t{milliseconds} * 1'000'000;
-        if (options_.playback) {
-            if (wait_end end = played_sleep(milliseconds, began, keys); end != wait_end::done)
-                return end;
-            timing_.note("delay %u %" PRId64 " %" PRId64, unsigned{milliseconds}, began,
-                         monotonic_ns());
-            return wait_end::done;
-        }
-        if (pump(keys)) return wait_end::window_closed;
-        // The bulk in the event wait, which wakes for each key; the last 2 ms on the clock.
-        for (;;) {
-            int64_t left_ms = (deadline - monotonic_ns()) / 1'000'000 - 2;
-            if (left_ms <= 0) break;
-            SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, static_cast<int>(left_ms))) {
-                if (handle(event, keys) || pump(keys)) return wait_end::window_closed;
-            }
-        }
-        sleep_until_ns(deadline);
-        if (pump(keys)) return wait_end::window_closed;
+        if (wait_events(deadline, keys, stop_at::never) == woke::closed)
+            return wait_end::window_closed;
         timing_.note("delay %u %" PRId64 " %" PRId64, unsigned{milliseconds}, began,
                      monotonic_ns());
         return wait_end::done;
@@ -120,36 +89,21 @@ class sdl_backend : public backend {
 
     wait_end poll_keys(key_queue& keys) override {
         timeline_.waited();
-        // As in the runner, a key test waits for the session's next key.
-        if (options_.playback) return played_key_wait(keys);
-        if (pump(keys)) return wait_end::window_closed;
-        if (!keys.empty()) return wait_end::done;
         // A key wakes the wait at once; the time-out only bounds a test that finds none. At
         // 50 ms the card game's loop of tests costs about 0.4% of a core (0.8% at 10 ms).
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, 50)) {
-            if (handle(event, keys) || pump(keys)) return wait_end::window_closed;
-        }
-        return wait_end::done;
+        return until_closed(wait_events(monotonic_ns() + 50'000'000, keys, stop_at::bytes));
     }
 
     void tone(uint16_t hertz) override {
         const int64_t now = monotonic_ns();
         timeline_.toned(now);
+        hertz_ = hertz;
         sound_.set(hertz);
         timing_.note("tone %u %" PRId64, unsigned{hertz}, now);
     }
 
-    void finish(int status, const surface& picture) override {
-        if (options_.playback) {
-            if (!closed_by_player_ && video_.is_open()) {
-                sound_.set(0);
-                sound_.close();
-                hold(picture, "session ended, press a key to close");
-            }
-        } else if (options_.hold_message && (status == 106 || status == 255) && video_.is_open()) {
-            sound_.set(0);
-            sound_.close();
+    void finish(int status, const surface& /*picture*/) override {
+        if (options_.hold_message && (status == 106 || status == 255) && video_.is_open()) {
             // The end as the PC's screen showed it once the program had ended.
             hold(end_screen(status), status == 106 ? "runtime error 106 - press a key to close"
                                                    : "Ctrl-Break - press a key to close");
@@ -157,39 +111,66 @@ class sdl_backend : public backend {
         shut_down();
     }
 
-  private:
-    // ---- playing a session back ----
+    // ---- a session watched (session_watch.hpp) ----
 
-    // A key wait (or a key test) of the program: the session's next keys, once their time has
-    // come.
-    wait_end played_key_wait(key_queue& keys) {
-        const int64_t began = monotonic_ns();
-        session_playback& playback = *options_.playback;
-        playback.begin_key_wait();
-        for (;;) {
-            const session_playback::step step = playback.key_wait(keys, ms_since(began));
-            if (step.end != wait_end::done) return step.end;
-            if (!keys.empty()) return wait_end::done;
-            if (!step.next_ms) return wait_end::out_of_keys;
-            if (!watch_until(began + int64_t{*step.next_ms} * 1'000'000))
-                return wait_end::window_closed;
-        }
+    int64_t now_ns() override { return monotonic_ns(); }
+    woke wait_until(int64_t deadline_ns, bool /*in_delay*/, key_queue& keys) override {
+        return wait_events(deadline_ns, keys, stop_at::bytes);
+    }
+    int64_t delay_end_ns(uint16_t ms) override { return timeline_.delay(monotonic_ns(), ms); }
+    void key_wait_begins() override { timeline_.waited(); }
+    void pause_sound(bool paused) override { sound_.set(paused ? 0 : hertz_); }
+    void show_watching(const std::string& line) override { set_status(line); }
+    void hold_end(const surface& picture, const std::string& line) override {
+        if (video_.is_open()) hold(picture, line);
     }
 
-    // A delay of the program, with the keys typed during it at their times.
-    wait_end played_sleep(uint16_t milliseconds, int64_t began, key_queue& keys) {
-        session_playback& playback = *options_.playback;
-        playback.begin_sleep(milliseconds);
+  private:
+    // What a wait of the window's events waits for besides its time and the window's close.
+    enum class stop_at {
+        never,
+        bytes,  // a key's bytes in the queue
+        press,  // a key pressed, one with no bytes included; a modifier alone is no key yet
+    };
+
+    static wait_end until_closed(woke how) {
+        return how == woke::closed ? wait_end::window_closed : wait_end::done;
+    }
+
+    // The one wait on the window's events, for every wait of the host: handles them until
+    // deadline_ns (0: none), until what stop asks for came, or until the window is closed.
+    // While a resize settles, the wait wakes to remember it; the last 2 ms before the deadline
+    // are slept on the clock.
+    woke wait_events(int64_t deadline_ns, key_queue& keys, stop_at stop) {
+        bool pressed = false;
+        const auto stopped = [&] {
+            return stop == stop_at::bytes ? !keys.empty() : stop == stop_at::press && pressed;
+        };
         for (;;) {
-            const session_playback::step step = playback.sleep(keys, ms_since(began));
-            if (step.end != wait_end::done) return step.end;
-            if (!step.next_ms) break;
-            if (!watch_until(began + int64_t{*step.next_ms} * 1'000'000))
-                return wait_end::window_closed;
+            if (pump(keys, pressed)) return woke::closed;
+            if (stopped()) return woke::key;
+            int timeout_ms = -1;
+            if (deadline_ns != 0) {
+                const int64_t left_ms = (deadline_ns - monotonic_ns()) / 1'000'000 - 2;
+                if (left_ms <= 0) {
+                    sleep_until_ns(deadline_ns);
+                    if (pump(keys, pressed)) return woke::closed;
+                    return stopped() ? woke::key : woke::time;
+                }
+                timeout_ms = static_cast<int>(std::min<int64_t>(left_ms, INT32_MAX));
+            }
+            if (resize_settles_ns_ != 0)
+                timeout_ms =
+                    timeout_ms < 0 ? settle_left_ms() : std::min(timeout_ms, settle_left_ms());
+            SDL_Event event;
+            const int got =
+                timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
+            if (got) {
+                if (handle(event, keys, pressed)) return woke::closed;
+            } else if (timeout_ms < 0) {
+                SDL_Delay(10);  // the event queue failed; do not spin on it
+            }
         }
-        if (!watch_until(began + int64_t{milliseconds} * 1'000'000)) return wait_end::window_closed;
-        playback.end_sleep();
-        return wait_end::done;
     }
 
     static bool is_modifier(SDL_Scancode code) {
@@ -198,66 +179,28 @@ class sdl_backend : public backend {
                code == SDL_SCANCODE_NUMLOCKCLEAR || code == SDL_SCANCODE_SCROLLLOCK;
     }
 
-    static uint32_t ms_since(int64_t began_ns) {
-        return static_cast<uint32_t>(std::max<int64_t>(0, monotonic_ns() - began_ns) / 1'000'000);
-    }
-
-    // Handles the window's events until deadline_ns: the player's keys are dropped. False when
-    // the player closed the window.
-    bool watch_until(int64_t deadline_ns) {
-        for (;;) {
-            if (pump(ignored_keys_)) break;
-            ignored_keys_.clear();
-            const int64_t left_ms = (deadline_ns - monotonic_ns()) / 1'000'000 - 2;
-            if (left_ms <= 0) {
-                sleep_until_ns(deadline_ns);
-                if (pump(ignored_keys_)) break;
-                ignored_keys_.clear();
-                return true;
-            }
-            SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, static_cast<int>(left_ms)) &&
-                handle(event, ignored_keys_))
-                break;
-        }
-        ignored_keys_.clear();
-        closed_by_player_ = true;
-        return false;
-    }
-
     // The end held in view: the picture stays, the window's title (and in full screen a line below
     // the picture) saying message, until a key or the window's close. Alt+Enter and the
     // screenshot keys still work; a modifier alone (the Alt of Alt+Enter, say) is no key yet.
     void hold(const surface& picture, const std::string& message) {
-        video_.set_title("BOLTRAMIXEN: " + message);
-        video_.set_hint(message);
+        sound_.set(0);
+        sound_.close();
+        set_status(message);
         shown_ = &picture;
         video_.show(picture);
-        SDL_Event event;
-        while (SDL_WaitEvent(&event)) {
-            if (event.type == SDL_WINDOWEVENT &&
-                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !video_.full_screen())
-                resize_settles_ns_ = monotonic_ns() + settle_ns;
-            const sdl_event_meaning meaning = events_.handle(event, ignored_keys_);
-            ignored_keys_.clear();
-            if (meaning == sdl_event_meaning::window_closed) break;
-            if (meaning == sdl_event_meaning::key_down && !event.key.repeat &&
-                !is_modifier(event.key.keysym.scancode))
-                break;
-            if (meaning == sdl_event_meaning::full_screen) {
-                video_.toggle_full_screen();
-                remember();
-                video_.show(picture);
-            } else if (meaning == sdl_event_meaning::screenshot) {
-                screenshot();
-            } else if (meaning == sdl_event_meaning::picture_lost) {
-                video_.picture_lost();
-                video_.redraw_if_due();
-            }
-        }
+        (void)wait_events(0, ignored_keys_, stop_at::press);
+        ignored_keys_.clear();
         if (resize_settles_ns_ != 0) remember();
         video_.close();  // before the picture it shows goes
         shown_ = nullptr;
+    }
+
+    // What the host says of the run: in the title, and below the picture in full screen,
+    // where the title bar is hidden.
+    void set_status(const std::string& line) {
+        title_.status = line;
+        video_.set_title(title_.text());
+        video_.set_hint(utf8_to_cp437(line));
     }
 
     int settle_left_ms() const {
@@ -277,8 +220,9 @@ class sdl_backend : public backend {
     // Print Screen or Ctrl+F5: the program's picture as a PNG in the pictures folder.
     void screenshot() {
         if (!shown_) return;
-        const std::string path = screenshot_path(pictures_folder(), std::time(nullptr));
-        if (write_png(path, *shown_)) {
+        std::string path;
+        std::FILE* file = create_screenshot_file(pictures_folder(), std::time(nullptr), path);
+        if (file && write_png(file, path, *shown_)) {
             if (options_.tell_screenshots)
                 std::fprintf(stderr, "boltramixen: screenshot saved to %s\n", path.c_str());
             trace_host_event("screenshot " + path);
@@ -299,18 +243,19 @@ class sdl_backend : public backend {
 
     // Handles every event already waiting; a picture the window lost is shown again. True
     // when the window was closed (the events after that are left).
-    bool pump(key_queue& keys) {
+    bool pump(key_queue& keys, bool& pressed) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
-            if (handle(event, keys)) return true;
+            if (handle(event, keys, pressed)) return true;
         }
         video_.redraw_if_due();
         if (resize_settles_ns_ != 0 && monotonic_ns() >= resize_settles_ns_) remember();
         return false;
     }
 
-    // One event; true when it closed the window.
-    bool handle(const SDL_Event& event, key_queue& keys) {
+    // One event; true when it closed the window. pressed is set at a key pressed that is no
+    // modifier alone (the Alt of Alt+Enter, say) nor a repeat.
+    bool handle(const SDL_Event& event, key_queue& keys, bool& pressed) {
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
             !video_.full_screen()) {
             resize_settles_ns_ = monotonic_ns() + settle_ns;
@@ -322,11 +267,13 @@ class sdl_backend : public backend {
                 return true;
             case sdl_event_meaning::key_down:
                 timing_.note("key %" PRId64, monotonic_ns());
+                if (!event.key.repeat && !is_modifier(event.key.keysym.scancode)) pressed = true;
                 break;
             case sdl_event_meaning::full_screen:
                 timing_.note("key %" PRId64, monotonic_ns());
                 video_.toggle_full_screen();
                 remember();
+                video_.picture_lost();
                 break;
             case sdl_event_meaning::screenshot:
                 screenshot();
@@ -352,16 +299,17 @@ class sdl_backend : public backend {
     sdl_events events_;
     sdl_sound sound_;
     bool sound_opened_ = false;
+    uint16_t hertz_ = 0;  // the tone the program asked for last
     bool shut_down_ = false;
     delay_timeline timeline_{delay_timeline::desktop_make_up_ns};
     int64_t present_began_ns_ = 0;
-    key_queue ignored_keys_;         // the player's keys while a session plays
-    bool closed_by_player_ = false;  // the window was closed while a session played
+    key_queue ignored_keys_;  // the keys pressed while the end is held
+    window_title title_;
 };
 
 }  // namespace
 
-std::unique_ptr<backend> make_sdl_backend(sdl_host_options options) {
+std::unique_ptr<sdl_host> make_sdl_backend(sdl_host_options options) {
     return std::make_unique<sdl_backend>(std::move(options));
 }
 

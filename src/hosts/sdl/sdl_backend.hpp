@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "backend.hpp"
-#include "session_playback.hpp"
+#include "session_watch.hpp"
 #include "window_settings.hpp"
 
 namespace platform {
@@ -26,13 +26,12 @@ struct sdl_host_options {
     // Told when the player changes the window: Alt+Enter, or a resize or (un)maximising once
     // it has settled. The size is the window's out of full screen and maximised.
     std::function<void(bool fullscreen, bool maximised, int width, int height)> remember;
-    // A recorded session to play in real time (it outlives the host), or none. The player's
-    // keys then do not reach the program; Alt+Enter, the screenshot and the window's close
-    // still work. At the end the window keeps the last picture until a key or a close, unless
-    // the player closed it.
-    session_playback* playback = nullptr;
 };
 
-std::unique_ptr<backend> make_sdl_backend(sdl_host_options options = {});
+// The window is also what a watched session waits on (session_watch.hpp): its title, or the line
+// below the picture in full screen, says what is watched, and the end is held as above.
+class sdl_host : public backend, public watch_host {};
+
+std::unique_ptr<sdl_host> make_sdl_backend(sdl_host_options options = {});
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // C library elsewhere.
 #include "file_names.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -16,7 +17,6 @@
 #endif
 #ifdef _WIN32
 #include <direct.h>
-#include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
 #endif
@@ -56,6 +56,39 @@ std::FILE* open_file(const std::string& name, const char* mode) {
 
 bool remove_file(const std::string& name) {
     return _wremove(wide(name).c_str()) == 0;
+}
+
+std::FILE* open_regular_file(const std::string& name, std::string& refusal) {
+    refusal.clear();
+    struct _stat64 st {};
+    if (_wstat64(wide(name).c_str(), &st) == 0 && !(st.st_mode & _S_IFREG)) {
+        refusal = (st.st_mode & _S_IFDIR) ? "a folder" : "a device";
+        errno = 0;
+        return nullptr;
+    }
+    return _wfopen(wide(name).c_str(), L"rb");
+}
+
+std::FILE* create_new_file(const std::string& name) {
+    // msvcrt's fopen has no "x": CREATE_NEW is the one step that fails on a file already there.
+    HANDLE handle = CreateFileW(wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST
+                : error == ERROR_PATH_NOT_FOUND                             ? ENOENT
+                : error == ERROR_DISK_FULL                                  ? ENOSPC
+                                                                            : EACCES;
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, "wb");
+    if (!file) _close(fd);
+    return file;
 }
 
 bool is_folder(const std::string& name) {
@@ -121,6 +154,36 @@ std::FILE* open_file(const std::string& name, const char* mode) {
 
 bool remove_file(const std::string& name) {
     return std::remove(name.c_str()) == 0;
+}
+
+std::FILE* open_regular_file(const std::string& name, std::string& refusal) {
+    refusal.clear();
+    // Opened without waiting (a FIFO with no writer would hold the open), then looked at: the
+    // file checked is the file read.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        refusal = S_ISFIFO(st.st_mode)   ? "a FIFO"
+                  : S_ISDIR(st.st_mode)  ? "a folder"
+                  : S_ISSOCK(st.st_mode) ? "a socket"
+                                         : "a device";
+        ::close(fd);
+        errno = 0;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) ::close(fd);
+    return file;
+}
+
+std::FILE* create_new_file(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) ::close(fd);
+    return file;
 }
 
 bool is_folder(const std::string& name) {

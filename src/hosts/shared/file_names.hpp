@@ -14,6 +14,15 @@ namespace platform {
 // std::fopen for a UTF-8 name.
 std::FILE* open_file(const std::string& name, const char* mode);
 
+// Opens a file to read ("rb") only when it is a regular file: a FIFO, which would wait for a
+// writer, a device, which may never end, or a folder is not opened, and what it is ("a FIFO",
+// "a device", "a folder") goes to refusal. Otherwise errno says why it did not open.
+std::FILE* open_regular_file(const std::string& name, std::string& refusal);
+
+// Creates a new file to write ("wb"); nothing when one of that name is there already (errno
+// EEXIST), however it got there: the check and the creation are one step (O_EXCL, CREATE_NEW).
+std::FILE* create_new_file(const std::string& name);
+
 // std::remove for a UTF-8 name.
 bool remove_file(const std::string& name);
 

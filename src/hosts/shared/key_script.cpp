@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "backend.hpp"
+#include "input_text.hpp"
 #include "pc_keyboard.hpp"
 
 namespace platform {
@@ -106,12 +107,12 @@ bool key_script_parser::add(std::string_view script, std::string& error) {
         if (name.starts_with("wait ")) {
             uint32_t ms = 0;
             if (!whole_number(name.substr(5), ms)) {
-                error = "bad wait time in {" + std::string(name) + "}";
+                error = "bad wait time in {" + quoted_input(name) + "}";
                 return false;
             }
             // The replay's clock counts in 32 bits: a later key may not wrap to an earlier time.
             if (ms > UINT32_MAX - now_) {
-                error = "the waits up to {" + std::string(name) + "} pass 4294967295 ms";
+                error = "the waits up to {" + quoted_input(name) + "} pass 4294967295 ms";
                 return false;
             }
             now_ += ms;
@@ -120,7 +121,7 @@ bool key_script_parser::add(std::string_view script, std::string& error) {
         if (name.starts_with("think ")) {
             uint32_t ms = 0;
             if (!whole_number(name.substr(6), ms)) {
-                error = "bad thinking time in {" + std::string(name) + "}";
+                error = "bad thinking time in {" + quoted_input(name) + "}";
                 return false;
             }
             think_ = ms;
@@ -132,7 +133,7 @@ bool key_script_parser::add(std::string_view script, std::string& error) {
         }
         std::vector<int> named = named_keys(name);
         if (named.empty()) {
-            error = "unknown key {" + std::string(name) + "}";
+            error = "unknown key {" + quoted_input(name) + "}";
             return false;
         }
         for (int k : named) push(k);

@@ -44,6 +44,10 @@ bool write_png(const std::string& path, const surface& picture) {
     if (path == "-") return write_png(stdout, picture);
     std::FILE* file = open_file(path, "wb");
     if (!file) return false;
+    return write_png(file, path, picture);
+}
+
+bool write_png(std::FILE* file, const std::string& path, const surface& picture) {
     struct stat opened {};
     const bool plain = fstat(fileno(file), &opened) == 0 && S_ISREG(opened.st_mode);
     errno = 0;

@@ -15,5 +15,8 @@ bool write_png(std::FILE* file, const surface& picture);
 // The same to the file of that UTF-8 name, or to standard output for "-". False, with no file
 // left at path, when it cannot be written in full; errno then says why.
 bool write_png(const std::string& path, const surface& picture);
+// The same to a file just opened (created) by that name, which it closes. False, with no file
+// left at path (unless it is no plain file), when it cannot be written in full.
+bool write_png(std::FILE* file, const std::string& path, const surface& picture);
 
 }  // namespace platform

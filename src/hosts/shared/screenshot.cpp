@@ -2,6 +2,7 @@
 // The pictures folder as the XDG user directories name it, and free screenshot names.
 #include "screenshot.hpp"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
@@ -90,7 +91,14 @@ std::string pictures_folder() {
     return ".";
 }
 
-std::string screenshot_path(const std::string& folder, std::time_t when) {
+namespace {
+
+// The name number n of a screenshot's names: base.png, then base-2.png, base-3.png...
+std::string numbered(const std::string& base, int n) {
+    return n == 1 ? base + ".png" : base + "-" + std::to_string(n) + ".png";
+}
+
+std::string base_name(const std::string& folder, std::time_t when) {
     std::tm local{};
 #ifdef _WIN32
     localtime_s(&local, &when);
@@ -99,10 +107,29 @@ std::string screenshot_path(const std::string& folder, std::time_t when) {
 #endif
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = folder + separator + "boltramixen-" + stamp;
-    std::string path = base + ".png";
-    for (int n = 2; file_exists(path); ++n) path = base + "-" + std::to_string(n) + ".png";
-    return path;
+    return folder + separator + "boltramixen-" + stamp;
+}
+
+}  // namespace
+
+std::string screenshot_path(const std::string& folder, std::time_t when) {
+    const std::string base = base_name(folder, when);
+    int n = 1;
+    while (file_exists(numbered(base, n))) ++n;
+    return numbered(base, n);
+}
+
+std::FILE* create_screenshot_file(const std::string& folder, std::time_t when, std::string& path,
+                                  const std::function<void(const std::string&)>& before_create) {
+    const std::string base = base_name(folder, when);
+    int n = 1;
+    while (file_exists(numbered(base, n))) ++n;  // a start past the names surely taken
+    for (;; ++n) {
+        path = numbered(base, n);
+        if (before_create) before_create(path);
+        if (std::FILE* file = create_new_file(path)) return file;
+        if (errno != EEXIST) return nullptr;
+    }
 }
 
 }  // namespace platform

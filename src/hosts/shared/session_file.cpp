@@ -9,6 +9,7 @@
 
 #include "backend.hpp"
 #include "file_names.hpp"
+#include "input_text.hpp"
 
 namespace platform {
 namespace {
@@ -20,12 +21,11 @@ bool whole_number(std::string_view text, T& value) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-// A line as messages quote it: in quotes, at most 40 bytes of it. (Built by appending: GCC 12
-// warns falsely about "literal" + std::string.)
+// A line as messages quote it: in quotes, escaped and cut as every message quotes input.
+// (Built by appending: GCC 12 warns falsely about "literal" + std::string.)
 std::string shown(std::string_view line) {
     std::string text = "'";
-    text += line.substr(0, 40);
-    if (line.size() > 40) text += "...";
+    text += quoted_input(line);
     text += "'";
     return text;
 }
@@ -73,6 +73,7 @@ std::optional<session> parse_session(std::string_view text, std::string& error) 
     key_script_parser keys;
     int number = 0;
     bool ended = false;
+    skip_byte_order_mark(text);  // as Windows editors begin a file
     auto fail = [&](const std::string& problem) {
         error = std::to_string(number) + ": " + problem;
         return std::nullopt;
@@ -130,20 +131,23 @@ std::optional<session> parse_session(std::string_view text, std::string& error) 
 }
 
 std::optional<session> read_session_file(const std::string& path, std::string& error) {
-    std::FILE* file = open_file(path, "rb");
+    std::string refusal;
+    std::FILE* file = open_regular_file(path, refusal);
     if (!file) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
+        error = "cannot read " + path + ": " +
+                (refusal.empty() ? std::strerror(errno) : "it is " + refusal + ", not a file");
         return std::nullopt;
     }
     std::string text;
-    char buffer[65536];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, got);
-    const bool failed = std::ferror(file) != 0;
-    const int reason = errno;
+    const int failure = read_limited(file, session_size_limit, text);
     std::fclose(file);
-    if (failed) {
-        error = "cannot read " + path + ": " + std::strerror(reason);
+    if (failure == EFBIG) {
+        error = "cannot read " + path + ": it is larger than " + size_in_words(session_size_limit) +
+                ", which no session reaches";
+        return std::nullopt;
+    }
+    if (failure != 0) {
+        error = "cannot read " + path + ": " + std::strerror(failure);
         return std::nullopt;
     }
     std::string problem;

@@ -64,8 +64,10 @@ struct session {
 
 // Reads a session file's text. On a malformed one, nothing, and error is "LINE: problem".
 std::optional<session> parse_session(std::string_view text, std::string& error);
-// Reads a session file by its (UTF-8) name. On a malformed one, nothing, and error is
-// "PATH:LINE: problem"; on one that cannot be read, "cannot read PATH: reason".
+// Reads a session file by its (UTF-8) name: a regular file (not a FIFO, a device or a folder) of
+// at most session_size_limit bytes. On a malformed one, nothing, and error is
+// "PATH:LINE: problem"; on one that cannot be read, "cannot read PATH: reason". A byte-order
+// mark before the first line is skipped.
 std::optional<session> read_session_file(const std::string& path, std::string& error);
 
 // Writes a session as it happens; every key, random value and the end reach the file at once,

@@ -7,7 +7,16 @@
 namespace platform {
 
 session_playback::session_playback(std::vector<timed_key> keys, uint32_t unmarked_think_ms)
-    : keys_(keys.begin(), keys.end()), unmarked_think_ms_(unmarked_think_ms) {}
+    : keys_(keys.begin(), keys.end()), unmarked_think_ms_(unmarked_think_ms) {
+    uint64_t whole = 0;
+    bool scan_code = false;  // the key after a 0 is its scan code, typed with it
+    for (const timed_key& key : keys_) {
+        if (!scan_code) whole += think_of(key);
+        scan_code = !scan_code && key.key == 0;
+    }
+    if (!keys_.empty()) whole += keys_.back().at_ms;
+    whole_ms_ = static_cast<uint32_t>(std::min<uint64_t>(whole, UINT32_MAX));
+}
 
 bool session_playback::feed_next(key_queue& keys) {
     const timed_key next = keys_.front();

@@ -46,6 +46,9 @@ class session_playback {
 
     // The program's clock as the keys have moved it.
     uint32_t clock() const { return clock_; }
+    // The session's whole time at x1: its last key's place on the program's clock and every
+    // thinking time (for a file of format 1, the unmarked one for each key).
+    uint32_t whole_ms() const { return whole_ms_; }
     bool finished() const { return keys_.empty(); }
 
   private:
@@ -57,6 +60,7 @@ class session_playback {
 
     std::deque<timed_key> keys_;
     uint32_t unmarked_think_ms_;
+    uint32_t whole_ms_ = 0;
     uint32_t clock_ = 0;
     uint32_t wait_clock_ = 0;  // the clock when the key wait began
     uint32_t sleep_start_ = 0, sleep_end_ = 0;

@@ -13,6 +13,7 @@ import { keepOffline } from './offline.js';
 import { Program, overshoots, quietImports, timers } from './program.js';
 import { Speech } from './speech.js';
 import { View } from './view.js';
+import { showWatching, startWatching, stopWatching } from './watching.js';
 
 const $ = (id) => document.getElementById(id);
 const params = new URLSearchParams(location.search);
@@ -83,12 +84,15 @@ const askFirst = (e) => {
 function startProgram(module) {
   const program = new Program(module, {
     view, sound, speech, tracing: params.get('trace') === '1', ended: showEnd, session: page.watch,
+    watching: showWatching,
   });
   $('save').disabled = !!page.watch;
   page.program = program;
   page.screen = 'running';
   if (!marks.instantiated) marks.instantiated = performance.now();
-  window.addEventListener('beforeunload', askFirst);
+  // A session watched is no game of the visitor's: leaving asks nothing.
+  if (page.watch) startWatching((key) => keyForProgram(key));
+  else window.addEventListener('beforeunload', askFirst);
   program.run();
 }
 
@@ -110,6 +114,7 @@ function showEnd(ending) {
   page.screen = 'ended';
   page.ended = ending.status;
   window.removeEventListener('beforeunload', askFirst);
+  stopWatching();
   showEndScreen(ending, { watched: !!page.watch, saveable: !!page.recorded });
 }
 
@@ -153,6 +158,7 @@ async function watchFrom(source) {
   if (page.program) {
     if (!page.watch) page.recorded = page.program.recorded();  // cut short, still saved
     page.program.stop();
+    stopWatching();
   }
   page.program = null;
   page.watch = session;

@@ -26,8 +26,9 @@ export function quietImports(module) {
 export class Program {
   // view shows the frames, sound plays the tones, speech says what the screen says;
   // ended({ status, message }) is told the end. session ({ name, text, module }): a session to
-  // watch, and the program that watches it (boltramixen-watch.wasm) in place of module.
-  constructor(module, { view, sound, speech, tracing, ended, session }) {
+  // watch, and the program that watches it (boltramixen-watch.wasm) in place of module;
+  // watching(line) is told what the watch's line says.
+  constructor(module, { view, sound, speech, tracing, ended, session, watching = () => {} }) {
     this.view = view;
     this.session = session;
     speech.program = this;
@@ -77,12 +78,18 @@ export class Program {
         };
         check();
       }),
-      // A key wait of a watched session, until its next key's time: what sounds goes on.
-      wait_until: suspending((resolve, deadline) => {
-        this.waitingFor = 'key';
-        sound.release();
-        this.later(resolve, Math.max(0, Math.ceil(deadline - performance.now())));
+      // A wait of a watched session, until deadline or the viewer's key: in a delay
+      // (inDelay) the sounding tone is held to the deadline, in a key wait it goes on.
+      wait_until: suspending((resolve, deadline, inDelay) => {
+        this.waitingFor = inDelay ? 'sleep' : 'key';
+        if (inDelay) sound.hold(deadline);
+        else sound.release();
+        const id = this.later(() => { this.wake = null; resolve(); },
+                              Math.max(0, Math.ceil(deadline - performance.now())));
+        this.wake = () => { this.cancel(id); resolve(); };
       }),
+      // The line saying what is watched (the time played, the speed), for the banner.
+      watching: (pointer, length) => watching(readText(memory, pointer, length)),
       poll_keys: suspending((resolve, milliseconds) => {
         this.waitingFor = 'poll';
         sound.release();
@@ -128,7 +135,8 @@ export class Program {
   // program finds it malformed.
   watch({ name, text }) {
     const named = encoder.encode(name), bytes = encoder.encode(name + text);
-    const at = this.exports.session_area(bytes.length);
+    const at = this.exports.session_area(named.length, bytes.length - named.length);
+    if (!at) return false;  // larger than the program reads: it said so on standard error
     new Uint8Array(this.exports.memory.buffer, at, bytes.length).set(bytes);
     return this.exports.watch_session(named.length);
   }
@@ -195,8 +203,9 @@ export class Program {
     this.sound.tone(0, performance.now());
   }
 
-  // A key for the program; true when it took it (the browser must then keep it). The key waits
-  // in the wasm's host until the program's wait resumes.
+  // A key for the program (for the watch, while a session is watched); true when it took it
+  // (the browser must then keep it). The key waits in the wasm's host until the program's wait
+  // resumes.
   keyDown({ usage, modifiers, letter, codePoint }) {
     this.sound.unblock();
     if (!this.exports.key_down(usage, modifiers, letter, codePoint)) return false;

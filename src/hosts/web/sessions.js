@@ -38,14 +38,29 @@ async function read(source) {
     throw new Error(`The session ${source} is not on this site; only a session from ` +
                     `${location.origin} is watched.`);
   }
+  let name;
+  try {
+    name = decodeURIComponent(url.pathname.split('/').pop());
+  } catch (e) {  // a % not followed by two hex digits, or bytes that are no UTF-8
+    throw new Error(`The session ${source} is not a valid file name: an address writes a ` +
+                    'character as % and its UTF-8 bytes in hex, such as %20 for a space.');
+  }
   let response;
   try {
     response = await fetch(url, { mode: 'same-origin', credentials: 'same-origin' });
   } catch (e) {
+    // A redirect to another site fails as any network error does: asked again without
+    // following redirects, it shows as one.
+    const again = await fetch(url, { mode: 'same-origin', credentials: 'same-origin', redirect: 'manual' })
+      .catch(() => null);
+    if (again?.type === 'opaqueredirect') {
+      throw new Error(`The session ${source} is not on this site: its address leads to ` +
+                      `another; only a session from ${location.origin} is watched.`);
+    }
     throw new Error(`The session ${source} cannot be fetched: ${e.message}.`);
   }
   if (!response.ok) {
     throw new Error(`The session ${source} cannot be fetched: ${response.status} ${response.statusText}.`);
   }
-  return { name: decodeURIComponent(url.pathname.split('/').pop()) || source, text: await response.text() };
+  return { name: name || source, text: await response.text() };
 }

@@ -50,7 +50,7 @@ add_custom_command(
 # is held to 60,000 bytes gzip-compressed).
 find_program(ESBUILD esbuild REQUIRED)
 set(page_modules asyncify.js audio.js bar.js endscreen.js fullscreen.js keys.js loader.js main.js
-                 offline.js program.js sessions.js speech.js view.js wasi.js)
+                 offline.js program.js sessions.js speech.js view.js wasi.js watching.js)
 list(TRANSFORM page_modules PREPEND ${CMAKE_SOURCE_DIR}/src/hosts/web/)
 add_custom_command(
   OUTPUT ${site}/main.js
@@ -109,7 +109,7 @@ add_custom_target(site ALL DEPENDS ${site}/boltramixen.wasm ${site_files} ${site
 
 # boltramixen-watch.wasm: the same program with the session reader and its playback, which the
 # page fetches only to watch a session (sessions.js), so that a first visit loads neither.
-add_executable(boltramixen-watch-unsuspended src/app/main_web.cpp)
+add_executable(boltramixen-watch-unsuspended src/app/main_web.cpp ${boltramixen_session_attach_sources})
 target_compile_definitions(boltramixen-watch-unsuspended PRIVATE BOLTRAMIXEN_WATCH)
 target_link_libraries(boltramixen-watch-unsuspended PRIVATE game platform host_shared web_host
                                                             version)

@@ -4,7 +4,7 @@
 // stack while the host awaits) and resume it where it stopped. What the screen says goes to the
 // page as UTF-8, a line of the screen at a time, with its English on demand. Also the exports
 // the page asks for rules it must not write again: the picture's placement and the delay
-// rule's cases. A recorded session plays with its keys at their times (session_playback.hpp).
+// rule's cases. A recorded session is watched above it (session_watch.hpp) through its wait.
 #include "web_host.hpp"
 
 #include <algorithm>
@@ -32,8 +32,11 @@ HOST_IMPORT(present) void host_present(const uint8_t* pixels, const uint8_t* pal
 HOST_IMPORT(wait_key) void host_wait_key();
 HOST_IMPORT(sleep) void host_sleep(double deadline_ms);
 HOST_IMPORT(poll_keys) void host_poll_keys(uint32_t milliseconds);
-// A key wait of a session being watched, until the next key's time: what sounds goes on.
-HOST_IMPORT(wait_until) void host_wait_until(double deadline_ms);
+// A wait of a session being watched, until deadline or a viewer's key: in a delay (in_delay)
+// the sounding tone is held to the deadline, in a key wait it goes on.
+HOST_IMPORT(wait_until) void host_wait_until(double deadline_ms, bool in_delay);
+// The line saying what is watched, UTF-8 (empty: none), for the page's banner.
+HOST_IMPORT(watching) void host_watching(const char* text, uint32_t length);
 // A change of tone (0: silence) at its time on the delays' line.
 HOST_IMPORT(tone) void host_tone(uint32_t hertz, double at_ms);
 HOST_IMPORT(finish) void host_finish(int32_t status);
@@ -72,8 +75,10 @@ void take_arrived(platform::key_queue& keys) {
     }
 }
 
-// The session being watched, or none: its keys stand in for the player's.
-platform::session_playback* playing = nullptr;
+// While a session is watched, the viewer's keys, for the watch (session_watch.hpp) and never
+// for the program.
+bool watching = false;
+platform::key_queue viewer_arrived;
 
 // The screen's texts as lines, for host_text.
 platform::screen_text screen;
@@ -85,7 +90,7 @@ void send(void (*import)(const char*, uint32_t), std::string_view cp437) {
 
 class web_backend : public platform::backend {
   public:
-    uint32_t now_ms() override { return host_now_ms(); }
+    uint64_t now_ms() override { return host_now_ms(); }
     bool open_display() override { return true; }
 
     void present(const platform::surface& picture) override {
@@ -102,7 +107,6 @@ class web_backend : public platform::backend {
 
     platform::wait_end wait_for_key(platform::key_queue& keys) override {
         timeline_.waited();
-        if (playing) return played_key_wait(keys);
         take_arrived(keys);
         while (keys.empty()) {
             host_wait_key();
@@ -112,17 +116,8 @@ class web_backend : public platform::backend {
     }
 
     platform::wait_end sleep(uint16_t milliseconds, platform::key_queue& keys) override {
-        if (playing) playing->begin_sleep(milliseconds);
         host_sleep(as_ms(timeline_.delay(now_ns(), milliseconds)));
-        if (!playing) {
-            take_arrived(keys);
-            return platform::wait_end::done;
-        }
-        // The program looks at no key before the delay ends: the keys typed during it are fed
-        // at its end, all at once, as far as the session reaches there.
-        const platform::session_playback::step step = playing->sleep(keys, milliseconds);
-        if (step.end != platform::wait_end::done) return step.end;
-        playing->end_sleep();
+        take_arrived(keys);
         return platform::wait_end::done;
     }
 
@@ -130,8 +125,6 @@ class web_backend : public platform::backend {
     // tests leaves the browser its turns and costs next to nothing.
     platform::wait_end poll_keys(platform::key_queue& keys) override {
         timeline_.waited();
-        // As in the runner, a key test of a watched session waits for its next key.
-        if (playing) return played_key_wait(keys);
         take_arrived(keys);
         if (keys.empty()) {
             host_poll_keys(50);
@@ -140,7 +133,10 @@ class web_backend : public platform::backend {
         return platform::wait_end::done;
     }
 
-    void tone(uint16_t hertz) override { host_tone(hertz, as_ms(timeline_.toned(now_ns()))); }
+    void tone(uint16_t hertz) override {
+        hertz_ = hertz;
+        host_tone(hertz, as_ms(timeline_.toned(now_ns())));
+    }
     // The page keeps showing what the screen held at the end: after closegraph the blank text
     // screen, after Ctrl-Break the "^C".
     void finish(int status, const platform::surface& picture) override {
@@ -161,23 +157,14 @@ class web_backend : public platform::backend {
     void line_typed(std::string_view line) override { send(host_line_typed, line); }
     void console_line(std::string_view line) override { send(host_console_line, line); }
 
-  private:
-    // A key wait (or a key test) of a watched session: its next keys, once their time (on the
-    // program's clock, and the thinking time) has come.
-    platform::wait_end played_key_wait(platform::key_queue& keys) {
-        const int64_t began = now_ns();
-        playing->begin_key_wait();
-        for (;;) {
-            const auto elapsed = static_cast<uint32_t>((now_ns() - began) / 1'000'000);
-            const platform::session_playback::step step = playing->key_wait(keys, elapsed);
-            if (step.end != platform::wait_end::done) return step.end;
-            if (!keys.empty()) return platform::wait_end::done;
-            if (!step.next_ms) return platform::wait_end::out_of_keys;
-            host_wait_until(as_ms(began + int64_t{*step.next_ms} * 1'000'000));
-        }
-    }
+    // The rule for delays, which a watched session's waits keep too.
+    platform::delay_timeline& timeline() { return timeline_; }
+    // A watched session paused: its tone goes quiet now, and sounds again at the resume.
+    void pause_tone(bool paused) { host_tone(paused ? 0 : hertz_, as_ms(now_ns())); }
 
+  private:
     platform::delay_timeline timeline_{platform::delay_timeline::page_make_up_ns};
+    uint16_t hertz_ = 0;  // the tone the program asked for last
 };
 
 ssize_t trace_write(void*, const char* text, size_t length) {
@@ -186,6 +173,33 @@ ssize_t trace_write(void*, const char* text, size_t length) {
 }
 
 web_backend host;
+
+// What a watched session waits on (session_watch.hpp), beside the backend rather than in it:
+// each of the two is then the one class of its kind, whose calls the whole-program build makes
+// direct, as Asyncify needs them (web.cmake).
+class page_watch : public platform::watch_host {
+  public:
+    int64_t now_ns() override { return ::now_ns(); }
+    woke wait_until(int64_t deadline_ns, bool in_delay, platform::key_queue& keys) override {
+        if (viewer_arrived.empty()) host_wait_until(as_ms(deadline_ns), in_delay);
+        if (viewer_arrived.empty()) return woke::time;
+        while (!viewer_arrived.empty()) {
+            (void)keys.push_back(viewer_arrived.front());
+            viewer_arrived.pop_front();
+        }
+        return woke::key;
+    }
+    int64_t delay_end_ns(uint16_t ms) override { return host.timeline().delay(now_ns(), ms); }
+    void key_wait_begins() override { host.timeline().waited(); }
+    void pause_sound(bool paused) override { host.pause_tone(paused); }
+    void show_watching(const std::string& line) override {
+        host_watching(line.data(), static_cast<uint32_t>(line.size()));
+    }
+    // The page holds the end itself, once the program has ended (endscreen.js).
+    void hold_end(const platform::surface&, const std::string&) override {}
+};
+
+page_watch watch;
 
 // Where the page puts a text for caption, and finds its English.
 char caption_area[4096];
@@ -251,20 +265,21 @@ EXPORT(browser_key) bool browser_key(uint32_t usage, uint32_t modifiers, uint32_
 // A key as the page saw it (as for browser_key), and the text it typed (a Unicode code point,
 // 0 for none). Returns true when the key gave the program a byte, so that the page keeps the
 // browser from acting on it, and wakes the program's wait; a key the browser keeps gives none.
-// While a session plays, no key reaches the program.
+// While a session is watched, no key reaches the program: the keys go to the watch, which
+// takes its controls from them (Space, Right, +, -, Esc) and drops the others.
 EXPORT(key_down)
 bool key_down(uint32_t usage, uint32_t modifiers, uint32_t letter, uint32_t code_point) {
-    if (playing) return false;  // a session plays: the player only watches
     const platform::key_press press = press_of(usage, modifiers, letter);
     if (platform::browser_key(press)) return false;
+    platform::key_queue& to = watching ? viewer_arrived : arrived;
     const platform::pc_key key = platform::translate_key(press);
     // A full buffer drops the key, as a PC's does; it was the program's key all the same.
-    for (int i = 0; i < key.count; ++i) (void)arrived.push_back(key.bytes[i]);
+    for (int i = 0; i < key.count; ++i) (void)to.push_back(key.bytes[i]);
     if (key.count > 0) return true;
     if (!key.text_too || code_point == 0) return false;
     const int byte = platform::cp437_byte(static_cast<char32_t>(code_point));
     if (byte < 0) return false;
-    (void)arrived.push_back(byte);
+    (void)to.push_back(byte);
     return true;
 }
 
@@ -311,8 +326,9 @@ platform::backend& host_backend() {
     return host;
 }
 
-void play(platform::session_playback& playback) {
-    playing = &playback;
+platform::watch_host& watch_host() {
+    watching = true;
+    return watch;
 }
 
 std::FILE* open_trace() {

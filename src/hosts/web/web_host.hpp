@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The browser's host, for the web program's entry: the backend over the page's imports, a
-// trace that goes to the browser's console, and a recorded session played in real time.
+// trace that goes to the browser's console, and the wait a watched session plays on.
 #pragma once
 
 #include <cstdio>
 
 #include "backend.hpp"
-#include "session_playback.hpp"
+#include "session_watch.hpp"
 
 namespace web {
 
@@ -14,8 +14,8 @@ namespace web {
 platform::backend& host_backend();
 // A stream whose lines go to the page's console (the page shows them with ?trace=1).
 std::FILE* open_trace();
-// Plays a recorded session in real time (it outlives the run): its keys at their times, in
-// place of the player's, which then do not reach the program.
-void play(platform::session_playback& playback);
+// The host as a watched session waits on it (session_watch.hpp); from then on the player's
+// keys are the viewer's, and do not reach the program.
+platform::watch_host& watch_host();
 
 }  // namespace web
