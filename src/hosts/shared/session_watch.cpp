@@ -29,8 +29,14 @@ std::string session_watch::line(std::string_view name, uint32_t played_ms, uint3
                                 int speed, bool paused) {
     std::string text = "Watching ";
     text.append(name);
-    text += " " + minutes_seconds(std::min(played_ms, whole_ms)) + " / " +
-            minutes_seconds(whole_ms) + " x" + std::to_string(speed);
+    // Piece by piece: GCC 12 (MinGW, -O2) warns falsely of an overlapping copy (-Wrestrict)
+    // in a literal + a temporary string, which a build with -Werror refuses.
+    text += ' ';
+    text += minutes_seconds(std::min(played_ms, whole_ms));
+    text += " / ";
+    text += minutes_seconds(whole_ms);
+    text += " x";
+    text += std::to_string(speed);
     if (paused) text += " paused";
     return text;
 }
