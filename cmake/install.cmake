@@ -36,9 +36,19 @@ add_custom_command(
 add_custom_target(icons ALL DEPENDS ${icon_files})
 install(DIRECTORY ${icon_dir}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 
-# The manual page with the project's version in its title line, compressed as Debian keeps
-# them (no name or time stamp in the gzip header).
-configure_file(${CMAKE_SOURCE_DIR}/man/boltramixen.6 ${CMAKE_BINARY_DIR}/man/boltramixen.6 @ONLY)
+# The manual page from its template: the project's version in its title line and the
+# glossary's rows (man_glossary, from src/hosts/shared/captions.cpp) in its section on what the
+# screens say; compressed as Debian keeps them (no name or time stamp in the gzip header).
+configure_file(${CMAKE_SOURCE_DIR}/man/boltramixen.6.in ${CMAKE_BINARY_DIR}/man/boltramixen.6.part
+               @ONLY)
+add_executable(man_glossary src/app/man_glossary.cpp)
+target_link_libraries(man_glossary PRIVATE host_shared)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/man/boltramixen.6
+  COMMAND man_glossary ${CMAKE_BINARY_DIR}/man/boltramixen.6.part ${CMAKE_BINARY_DIR}/man/boltramixen.6
+  DEPENDS man_glossary ${CMAKE_BINARY_DIR}/man/boltramixen.6.part
+  COMMENT "The manual page with the glossary"
+  VERBATIM)
 set(man_page ${CMAKE_BINARY_DIR}/man/boltramixen.6.gz)
 add_custom_command(
   OUTPUT ${man_page}

@@ -22,6 +22,7 @@ set(boltramixen_core_sources
 set(boltramixen_shared_sources
   src/hosts/shared/captions.cpp
   src/hosts/shared/delay_timeline.cpp
+  src/hosts/shared/error_text.cpp
   src/hosts/shared/file_names.cpp
   src/hosts/shared/input_text.cpp
   src/hosts/shared/key_script.cpp
@@ -44,6 +45,7 @@ set(boltramixen_headless_sources src/hosts/headless/headless_backend.cpp)
 set(boltramixen_sdl_sources
   src/hosts/sdl/sdl_backend.cpp
   src/hosts/sdl/sdl_events.cpp
+  src/hosts/sdl/hang_up.cpp
   src/hosts/sdl/sdl_sound.cpp
   src/hosts/sdl/sdl_video.cpp
   src/hosts/sdl/timing_log.cpp

@@ -73,17 +73,26 @@ foreach(program boltramixen boltramixen-replay)
   add_dependencies(${program} windows_icon)
 endforeach()
 
-# The zip: both programs, SDL2.dll, README.txt and the licences, at its top folder.
-install(TARGETS boltramixen boltramixen-replay RUNTIME DESTINATION .)
+# The zip: the game, SDL2.dll, README.txt and the licences at its top folder; the runner, a
+# console program that needs no SDL2.dll, in tools\, so that it does not look like a second
+# game to double-click.
+install(TARGETS boltramixen RUNTIME DESTINATION .)
+install(TARGETS boltramixen-replay RUNTIME DESTINATION tools)
 get_target_property(sdl2_dll SDL2::SDL2 IMPORTED_LOCATION_RELEASE)
 if(NOT sdl2_dll)
   get_target_property(sdl2_dll SDL2::SDL2 IMPORTED_LOCATION)
 endif()
 install(FILES ${sdl2_dll} DESTINATION .)
+# Text files as Explorer opens them: named .txt, with Windows line ends.
 configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/README.txt.in
                ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
-install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_SOURCE_DIR}/LICENSE
-              ${CMAKE_SOURCE_DIR}/NOTICE.fonts DESTINATION .)
+foreach(notice LICENSE NOTICE.fonts)
+  file(READ ${CMAKE_SOURCE_DIR}/${notice} text)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/${notice}.txt CONTENT "${text}" @ONLY
+       NEWLINE_STYLE CRLF)
+endforeach()
+install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt
+              ${CMAKE_BINARY_DIR}/NOTICE.fonts.txt DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME boltramixen)

@@ -29,7 +29,7 @@ TEST(captions, of_texts_as_drawn_with_numbers_passing_through) {
          "bbet?",
          "Guess! Which card is worth the most?"},
         {"5 probalkozasod volt", "You had 5 tries"},
-        {"-31072 penzed van", "You have -31072 money"},  // the balance wraps below zero
+        {"-31072 penzed van", "Your money: -31072"},  // the balance wraps below zero
         {"Az 1. kartya volt a legnagyobb!", "Card 1 was the highest!"},
         {"Az 2. kartya volt a legnagyobb!", "Card 2 was the highest!"},
         {"A 3. kartya volt a legnagyobb!", "Card 3 was the highest!"},
@@ -54,6 +54,19 @@ TEST(captions, of_texts_as_drawn_with_numbers_passing_through) {
         EXPECT_EQ(platform::caption(c.text), c.english) << platform::cp437_to_utf8(c.text);
         EXPECT_EQ(platform::has_caption(c.text), !c.english.empty())
             << platform::cp437_to_utf8(c.text);
+    }
+}
+
+// For the window's strip, drawn in the console font: the caption in code page 437, its dash as
+// '-', an accent the code page has kept; a text without a caption as it is.
+TEST(captions, for_the_console_font_in_code_page_437) {
+    EXPECT_EQ(platform::caption_cp437("2 : Kozepes(1-150) "), "2: Medium (1-150)");
+    EXPECT_EQ(platform::caption_cp437("3 : Kilepes"), "3: Quit");
+    EXPECT_EQ(platform::caption_cp437("5 probalkozasod volt"), "You had 5 tries");
+    EXPECT_EQ(platform::caption_cp437("xyz \x82"), "xyz \x82");
+    for (const platform::glossary_row& row : platform::glossary()) {
+        const std::string drawn = platform::caption_cp437(row.text);
+        EXPECT_EQ(platform::cp437_to_utf8(drawn).size(), drawn.size()) << row.caption;
     }
 }
 

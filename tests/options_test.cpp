@@ -102,15 +102,14 @@ TEST(options, help_names_each_systems_settings_place_and_fits_a_message_box) {
               "\n--record=FILE: write the keys and random numbers to FILE (for a bug report)\n"})
             EXPECT_NE(box.find(line), std::string::npos) << line << " in\n" << box;
         EXPECT_EQ(box.find("  "), std::string::npos) << box;
-        // The notes are one line, which the box wraps.
-        const size_t notes = box.find("\nSettings not given here");
+        // The notes are one line, which the box wraps, but for the settings path: on a line of
+        // its own, it is not broken at a backslash.
+        const std::string path = system == help_system::windows ? appdata : xdg;
+        const size_t notes = box.find("\nSettings not given here come from\n" + path);
         ASSERT_NE(notes, std::string::npos) << box;
-        EXPECT_EQ(box.find('\n', notes + 1), box.size() - 1) << box;
-        EXPECT_NE(
-            box.find(system == help_system::windows ? appdata.substr(0, 38) : xdg.substr(0, 45),
-                     notes),
-            std::string::npos)
-            << box;
+        const size_t rest = box.find(path, notes) + path.size();
+        EXPECT_TRUE(box.substr(rest).starts_with("(or BOLTRAMIXEN_CONFIG)")) << box;
+        EXPECT_EQ(box.find('\n', rest), box.size() - 1) << box;
     }
 }
 
@@ -221,7 +220,7 @@ std::string file_text(const std::string& path) {
 // described in the other two.
 TEST(options, the_manual_page_and_the_readme_describe_every_option_of_help) {
     auto help = parse({"--help"});
-    const std::string man = file_text(std::string(SOURCE_DIR) + "/man/boltramixen.6");
+    const std::string man = file_text(std::string(SOURCE_DIR) + "/man/boltramixen.6.in");
     const std::string readme = file_text(std::string(SOURCE_DIR) + "/README.md");
     ASSERT_FALSE(man.empty());
     ASSERT_FALSE(readme.empty());

@@ -100,8 +100,8 @@ TEST(sdl_events, alt_enter_asks_for_full_screen_and_is_no_key) {
     }
 }
 
-// Print Screen and Ctrl+F5 save the picture and reach the game as no key; F5 without Ctrl
-// stays the game's key (0, 63), and the key after a screenshot keeps its text.
+// Print Screen and Ctrl+F5 save the picture and Alt+C toggles the captions, reaching the game
+// as no key; F5 without Ctrl stays the game's key (0, 63), and the key after keeps its text.
 TEST(sdl_events, screenshot_keys_are_the_hosts) {
     struct host_key_case {
         const char* label;
@@ -123,6 +123,11 @@ TEST(sdl_events, screenshot_keys_are_the_hosts) {
          sdl_event_meaning::screenshot,
          {}},
         {"F5", key_down(SDL_SCANCODE_F5, SDLK_F5), sdl_event_meaning::key_down, {0, 63}},
+        {"Alt+C", key_down(SDL_SCANCODE_C, SDLK_c, KMOD_LALT), sdl_event_meaning::captions, {}},
+        {"AltGr (Ctrl+Alt)+C, which types text",
+         key_down(SDL_SCANCODE_C, SDLK_c, KMOD_RALT | KMOD_LCTRL),
+         sdl_event_meaning::key_down,
+         {}},
         {"Ctrl+F4",
          key_down(SDL_SCANCODE_F4, SDLK_F4, KMOD_LCTRL),
          sdl_event_meaning::key_down,
@@ -170,24 +175,36 @@ TEST(sdl_events, window_events_say_what_the_host_must_do) {
     }
 }
 
-// Of X11's errors only BadWindow (3) for a SendEvent request (25), SDL's wake-up sent to a
-// window just destroyed, is forgiven; any other goes to the handler before (and ends the
-// program as Xlib does).
-TEST(x11_errors, only_a_wakeup_to_a_window_gone_is_forgiven) {
+// Of X11's errors, BadWindow (3) for a SendEvent request (25) is SDL's late wake-up, forgiven
+// always; BadWindow or BadDrawable (9) naming the game's window comes once another program
+// destroyed it; once the program is ending every error is forgiven. Any other goes on to Xlib's
+// handler (and ends the program).
+TEST(x11_errors, the_late_wakeup_the_window_gone_and_any_at_the_end_are_forgiven) {
+    const unsigned long window = 0x200007;
     const struct {
         int error_code, request_code;
-        bool forgiven;
+        unsigned long resource;
+        bool ending, forgiven;
     } cases[] = {
-        {3, 25, true},    // BadWindow, SendEvent
-        {3, 8, false},    // BadWindow, MapWindow
-        {3, 20, false},   // BadWindow, GetProperty
-        {8, 25, false},   // BadMatch, SendEvent
-        {9, 25, false},   // BadDrawable, SendEvent
-        {11, 25, false},  // BadAlloc, SendEvent
+        {3, 25, 0x400001, false, true},   // BadWindow, SendEvent: a late wake-up
+        {3, 8, 0x400001, false, false},   // BadWindow, MapWindow, another window
+        {3, 20, 0x400001, false, false},  // BadWindow, GetProperty, another window
+        {8, 25, window, false, false},    // BadMatch, SendEvent
+        {11, 25, window, false, false},   // BadAlloc, SendEvent
+        {3, 18, window, false, true},     // BadWindow, ChangeProperty, the game's window
+        {9, 72, window, false, true},     // BadDrawable, PutImage, the game's window
+        {9, 72, 0x400001, false, false},  // BadDrawable, PutImage, another drawable
+        {11, 53, 0x400001, true, true},   // BadAlloc, CreatePixmap, while the program ends
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(platform::late_wakeup(c.error_code, c.request_code), c.forgiven)
-            << c.error_code << " for request " << c.request_code;
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::forgiven_x11_error(c.error_code, c.request_code, c.resource, window,
+                                               c.ending),
+                  c.forgiven)
+            << c.error_code << " for request " << c.request_code << " on " << c.resource
+            << (c.ending ? " while ending" : "");
+    }
+    // Before the window is known, no error names it.
+    EXPECT_FALSE(platform::forgiven_x11_error(3, 18, 0, 0, false));
 }
 
 }  // namespace

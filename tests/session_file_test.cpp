@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -63,6 +64,7 @@ TEST(session_file, writes_keys_by_the_programs_clock_and_reads_them_back) {
     EXPECT_EQ(text,
               "BOLTRAMIXEN session 2, boltramixen 9.9\n"
               "# recorded 2026-01-02 03:04:05 UTC; watch it with boltramixen --play FILE\n"
+              "# or on the game's web page with Watch a session\n"
               "keys {think 840}1{wait 1300}1\n"
               "random 88 56\n"
               "keys {wait 700}{think 1320}5{x20}{x7B}{Enter}\n"
@@ -101,7 +103,7 @@ TEST(session_file, writes_keys_by_the_programs_clock_and_reads_them_back) {
     ASSERT_EQ(session->randoms.size(), 1u);
     EXPECT_EQ(session->randoms[0].n, 88);
     EXPECT_EQ(session->randoms[0].value, 56);
-    EXPECT_EQ(session->randoms[0].line, 4);
+    EXPECT_EQ(session->randoms[0].line, 5);
     ASSERT_TRUE(session->end);
     EXPECT_EQ(session->end->status, 255);
     EXPECT_EQ(session->end->how, "end_program");
@@ -260,6 +262,27 @@ TEST(session_file, a_failed_write_stops_the_writer_with_its_reason) {
         },
         testing::ExitedWithCode(0),
         "^boltramixen: cannot write " + later + ": File too large; the game goes on unrecorded\n$");
+
+    // The file's folder removed while the game plays: the writes still succeed (into a file no
+    // name leads to), and the end says that the session could not be kept.
+    const scratch_directory gone(scratch_dir());
+    const std::string folder = gone.path + "/sessions", removed = folder + "/session.txt";
+    EXPECT_EXIT(
+        {
+            platform::session_writer w;
+            std::string why;
+            if (mkdir(folder.c_str(), 0700) != 0 || !w.open(removed, "boltramixen 9.9", why))
+                std::exit(3);
+            w.key(0, '1', nullopt);
+            if (std::remove(removed.c_str()) != 0 || rmdir(folder.c_str()) != 0) std::exit(4);
+            w.key(10, '2', nullopt);
+            if (!w.failure().empty()) std::exit(5);
+            w.end(0, "window_closed");
+            std::exit(w.failure().empty() ? 6 : 0);
+        },
+        testing::ExitedWithCode(0),
+        "^boltramixen: the session could not be kept: " + removed +
+            ", or its folder, was removed while the game played\n$");
 
     platform::session_writer missing;
     std::string error;

@@ -126,6 +126,8 @@ TEST(settings, a_save_changes_only_the_lines_of_what_the_game_changed) {
          "fullscreen = yes\nfullscreen = no\nwindow_size = 800x480\n", 2},
         {"CR LF line ends stay", "fullscreen = no\r\nvolume = 40\r\n",
          [](settings_values& v) { v.fullscreen = true; }, "fullscreen = yes\r\nvolume = 40\r\n", 0},
+        {"a line added to a CR LF file ends with CR LF", "volume = 40\r\n",
+         [](settings_values& v) { v.captions = true; }, "volume = 40\r\ncaptions = yes\r\n", 0},
         {"a last line with no line end keeps none", "fullscreen = no\nvolume = 40",
          [](settings_values& v) { v.fullscreen = true; }, "fullscreen = yes\nvolume = 40", 0},
         {"a line added after a last line with no line end", "volume = 40",

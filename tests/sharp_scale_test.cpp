@@ -35,6 +35,46 @@ TEST(place_picture, fit_fills_the_largest_4_3_area_and_integer_the_largest_whole
     }
 }
 
+// The captions' strip (46 cells by 4 lines) comes out of the window before the picture is
+// placed: along the bottom, or along the right where the picture comes out wider so; its font
+// scale is the picture's whole multiple in the window, less where a line would not fit.
+TEST(place_with_strip, takes_the_strip_out_of_the_window_before_the_picture_is_placed) {
+    const struct {
+        int width, height;
+        scale_mode mode;
+        platform::placement picture, strip;
+        int scale;
+        bool beside;
+    } cases[] = {
+        {640, 480, scale_mode::fit, {53, 0, 533, 400}, {0, 400, 640, 80}, 1, false},
+        {800, 640, scale_mode::integer, {80, 40, 640, 480}, {0, 560, 800, 80}, 1, false},
+        {1280, 960, scale_mode::fit, {106, 0, 1067, 800}, {0, 800, 1280, 160}, 2, false},
+        {1920, 1080, scale_mode::fit, {346, 0, 1227, 920}, {0, 920, 1920, 160}, 2, false},
+        {2560, 1080, scale_mode::fit, {176, 0, 1440, 1080}, {1792, 0, 768, 1080}, 2, true},
+        {1400, 480, scale_mode::fit, {188, 0, 640, 480}, {1016, 0, 384, 480}, 1, true},
+        {640, 480, scale_mode::integer, {0, -40, 640, 480}, {0, 400, 640, 80}, 1, false},
+    };
+    for (const auto& c : cases) {
+        const platform::strip_placement p =
+            platform::place_with_strip(c.width, c.height, c.mode, 46, 4);
+        const std::string at = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(p.beside, c.beside) << at;
+        EXPECT_EQ(p.scale, c.scale) << at;
+        EXPECT_EQ(std::vector<int>({p.picture.x, p.picture.y, p.picture.width, p.picture.height}),
+                  std::vector<int>({c.picture.x, c.picture.y, c.picture.width, c.picture.height}))
+            << at;
+        EXPECT_EQ(std::vector<int>({p.strip.x, p.strip.y, p.strip.width, p.strip.height}),
+                  std::vector<int>({c.strip.x, c.strip.y, c.strip.width, c.strip.height}))
+            << at;
+        // The picture stays clear of the strip where the mode lets it shrink.
+        if (c.mode == scale_mode::fit) {
+            EXPECT_LE(p.beside ? p.picture.x + p.picture.width : p.picture.y + p.picture.height,
+                      p.beside ? p.strip.x : p.strip.y)
+                << at;
+        }
+    }
+}
+
 // A remembered window bigger than the screen's usable area shrinks to the largest whole
 // multiple that fits, or to the area itself when not even 640x480 does.
 TEST(fit_window, a_window_that_fits_stays_and_a_bigger_one_shrinks_to_a_multiple) {

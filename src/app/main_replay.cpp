@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "error_text.hpp"
 #include "file_names.hpp"
 #include "headless_backend.hpp"
 #include "input_text.hpp"
@@ -43,7 +44,7 @@ std::string input_name(const std::string& path) {
 // reaches (a device or a file that grows as it is read stops there).
 std::string read_input(const std::string& path) {
     std::FILE* file = path == "-" ? stdin : platform::open_file(path, "rb");
-    if (!file) give_up("cannot read " + path + ": " + std::strerror(errno));
+    if (!file) give_up("cannot read " + path + ": " + platform::error_text(errno));
     std::string text;
     const int failure = platform::read_limited(file, platform::session_size_limit, text);
     if (failure == EFBIG)
@@ -112,7 +113,7 @@ output open_output(const std::string& path, const char* mode, output* opened_bef
     const bool existed = stat(path.c_str(), &before) == 0;
     std::FILE* file = platform::open_file(path, mode);
     if (!file) {
-        const std::string reason = std::strerror(errno);
+        const std::string reason = platform::error_text(errno);
         // The run does not start: it leaves no file of its own behind.
         if (opened_before && !opened_before->created.empty())
             platform::remove_file(opened_before->created);
@@ -149,12 +150,12 @@ struct replay_run {
             if (trace.file == stdout && error == 0 &&
                 (std::fflush(stdout) != 0 || std::ferror(stdout)))
                 error = errno ? errno : EIO;
-            if (error != 0) failed.push_back({trace.name, std::strerror(error)});
+            if (error != 0) failed.push_back({trace.name, platform::error_text(error)});
         }
         if (frame.file) {
             std::string error = host->frame_error();
             if (frame.file != stdout && std::fclose(frame.file) != 0 && error.empty())
-                error = std::strerror(errno);
+                error = platform::error_text(errno);
             if (!error.empty()) {
                 // No half-written picture is left behind; a device such as /dev/full stays.
                 struct stat written {};

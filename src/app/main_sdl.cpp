@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "error_text.hpp"
 #include "file_names.hpp"
 #include "options.hpp"
 #include "runtime.hpp"
@@ -98,6 +99,11 @@ int main(int argc, char** argv) {
     host_options.mute = game_options.mute || remembered.mute;
     // A watched session holds its own end (session_watch.hpp).
     host_options.hold_message = game_options.hold_message && !playback;
+    host_options.captions = game_options.captions || remembered.captions;
+    host_options.remember_captions = [](bool captions) {
+        remembered.captions = captions;
+        settings.save(remembered);
+    };
     // A box at the end holds only what went wrong, not a screenshot's name.
     host_options.tell_screenshots = !box;
     host_options.remember = [](bool fullscreen, bool maximised, int width, int height) {
@@ -115,10 +121,10 @@ int main(int argc, char** argv) {
         options.trace = platform::open_file(trace_path, "wb");
         if (!options.trace)
             std::fprintf(stderr, "boltramixen: cannot write the trace to %s: %s\n",
-                         trace_path.c_str(), std::strerror(errno));
+                         trace_path.c_str(), platform::error_text(errno).c_str());
         options.trace_failed = [](int error) {
             std::fprintf(stderr, "boltramixen: cannot write the trace to %s: %s\n",
-                         trace_path.c_str(), std::strerror(error));
+                         trace_path.c_str(), platform::error_text(error).c_str());
         };
     }
     static std::unique_ptr<platform::sdl_host> host = platform::make_sdl_backend(host_options);

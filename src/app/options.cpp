@@ -27,7 +27,8 @@ enum : int {
     opt_config,
     opt_hold_message,
     opt_record,
-    opt_play
+    opt_play,
+    opt_captions
 };
 
 // One line of --help each, in this order.
@@ -40,6 +41,8 @@ constexpr option_spec option_table[] = {
      "fit (fill, sharp; default) or integer (whole multiples)"},
     {"volume", opt_volume, required_argument, "N", "sound volume from 0 to 100 (default 100)"},
     {"mute", opt_mute, no_argument, nullptr, "no sound at all; no sound device is opened"},
+    {"captions", opt_captions, no_argument, nullptr,
+     "English captions of the screens beside the picture (Alt+C toggles)"},
     {"config", opt_config, required_argument, "FILE", "read and remember settings in FILE"},
     {"hold-message", opt_hold_message, no_argument, nullptr,
      "keep an error or Ctrl-Break message up until a key"},
@@ -67,21 +70,23 @@ std::string help_text(help_system system, help_layout layout) {
     const char* settings = system == help_system::windows
                                ? "%APPDATA%\\boltramixen\\boltramixen.conf"
                                : "$XDG_CONFIG_HOME/boltramixen/boltramixen.conf";
-    std::string notes =
-        std::string("Settings not given here come from ") + settings +
-        "\n"
-        "(or BOLTRAMIXEN_CONFIG); full screen and the window size are remembered there.\n"
-        "Print Screen or Ctrl+F5 saves the picture. Exit status: 0 after \"3 : Kilepes\"\n"
-        "or closing the window, 1 without a display, 106 on a guess that is no number,\n"
-        "255 after Ctrl-Break, 2 on a bad command line.\n"
+    std::string rest =
+        "(or BOLTRAMIXEN_CONFIG); full screen, the window size and the captions are\n"
+        "remembered there. Print Screen or Ctrl+F5 saves the picture; Alt+C turns the\n"
+        "English captions on or off. Exit status: 0 after \"3 : Kilepes\" or closing the\n"
+        "window, 1 without a display, 106 on a guess that is no number, 255 after\n"
+        "Ctrl-Break, 2 on a bad command line.\n"
         "With --play, the session's own status (99 if it has no end, 0 if the window is\n"
         "closed or Esc pressed during it), once a key closes its last picture. While it\n"
         "plays: Space pauses and resumes, Right skips to the next key or the delay's end,\n"
         "+ and - set the speed (x1 to x8), Esc stops watching.\n";
-    // In a box the paragraph is one line, which the box wraps to its own width.
+    // In a box the paragraph is one line, which the box wraps to its own width; the settings
+    // path stands on a line of its own, since the box would break it at a backslash.
     if (box)
-        for (size_t at = notes.find('\n'); at + 1 < notes.size(); at = notes.find('\n', at))
-            notes[at] = ' ';
+        for (size_t at = rest.find('\n'); at + 1 < rest.size(); at = rest.find('\n', at))
+            rest[at] = ' ';
+    const std::string notes = std::string("Settings not given here come from") +
+                              (box ? "\n" : " ") + settings + "\n" + rest;
     return text + "\n" + notes;
 }
 
@@ -150,6 +155,9 @@ int parse_options(int argc, char** argv, game_options& options, std::FILE* out, 
                 break;
             case opt_mute:
                 options.mute = true;
+                break;
+            case opt_captions:
+                options.captions = true;
                 break;
             case opt_config:
                 if (!*optarg) return refuse(err, "option '--config' needs a file name");

@@ -16,6 +16,7 @@ struct game_options {
     std::optional<scale_mode> scale;
     std::optional<int> volume;  // 0..100
     bool mute = false;          // no sound device is opened at all
+    bool captions = false;      // --captions: English captions for this run
     std::string config_path;    // --config; empty: BOLTRAMIXEN_CONFIG or the XDG place
     bool hold_message = false;  // keep a runtime error's or Ctrl-Break's message on screen
     std::string record_path;    // --record: the session file to write as the game goes; or none

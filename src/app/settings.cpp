@@ -14,6 +14,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "error_text.hpp"
 #include "file_names.hpp"
 #include "file_sharing.hpp"
 #include "input_text.hpp"
@@ -100,6 +101,11 @@ constexpr setting table[] = {
     {"mute", "# No sound at all, no sound device opened: yes or no.", "use yes or no",
      [](std::string_view t, settings_values& v) { return keep(parse_yes_no(t), v.mute); },
      [](const settings_values& v) { return yes_no(v.mute); }},
+    {"captions",
+     "# English captions of the screens' texts beside the picture: yes or no (Alt+C toggles).",
+     "use yes or no",
+     [](std::string_view t, settings_values& v) { return keep(parse_yes_no(t), v.captions); },
+     [](const settings_values& v) { return yes_no(v.captions); }},
 };
 
 const setting* find_setting(std::string_view key) {
@@ -120,8 +126,8 @@ std::optional<std::string_view> key_of(std::string_view line) {
 std::vector<std::string> default_lines(const settings_values& v) {
     std::vector<std::string> lines = {
         "# BOLTRAMIXEN settings: one \"key = value\" per line; lines starting with # are comments.",
-        "# The game writes the choices made while playing (Alt+Enter, the window's size) back",
-        "# here and keeps every other line. Command-line options apply to one run only.",
+        "# The game writes the choices made while playing (Alt+Enter, Alt+C, the window's size)",
+        "# back here and keeps every other line. Command-line options apply to one run only.",
         "",
     };
     for (const setting& s : table) {
@@ -133,6 +139,10 @@ std::vector<std::string> default_lines(const settings_values& v) {
         lines.emplace_back(explanation);
         lines.push_back(std::string(s.key) + " = " + s.text(v));
     }
+#ifdef _WIN32
+    // Windows' line ends, which every Notepad shows as lines.
+    for (std::string& line : lines) line.push_back('\r');
+#endif
     return lines;
 }
 
@@ -218,7 +228,7 @@ settings_file::settings_file(std::string path, settings_values& values, std::FIL
     const file_state state = read_file(text, why);
     if (state == file_state::missing) {  // a first run
         if (!make_folders(directory_of(link_target(path_)))) {
-            why = std::strerror(errno);
+            why = error_text(errno);
         } else if (write_lines(default_lines(values), {}, why)) {
             return;
         }
@@ -251,7 +261,7 @@ settings_file::file_state settings_file::read_file(std::string& text, std::strin
     }
     if (!in) {
         if (errno == ENOENT || errno == ENOTDIR) return file_state::missing;
-        why = std::strerror(errno);
+        why = error_text(errno);
         return file_state::unreadable;
     }
     const int error = reader_(in, text);
@@ -262,7 +272,7 @@ settings_file::file_state settings_file::read_file(std::string& text, std::strin
               ", which no settings file reaches";
         text.clear();
     } else {
-        why = std::strerror(error);
+        why = error_text(error);
         // The lines read before the failure count, but not one it may have cut short.
         text.erase(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
     }
@@ -345,7 +355,9 @@ bool settings_file::save(const settings_values& values) {
         auto line = std::find_if(lines.rbegin(), lines.rend(),
                                  [&](const std::string& l) { return key_of(l) == s.key; });
         if (line == lines.rend()) {
-            lines.push_back(fresh);
+            // A new line ends as the file's first line does (CR LF or LF).
+            const bool file_cr = !lines.empty() && lines.front().ends_with('\r');
+            lines.push_back(file_cr ? fresh + "\r" : fresh);
             continue;
         }
         const size_t hash = line->find('#');
@@ -431,7 +443,7 @@ bool settings_file::write_lines(const std::vector<std::string>& lines, const fil
         target + ".new-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
     std::FILE* out = open_file(temporary, "wb");
     if (!out) {
-        why = std::strerror(errno);
+        why = error_text(errno);
         return false;
     }
 #ifndef _WIN32
@@ -439,13 +451,13 @@ bool settings_file::write_lines(const std::vector<std::string>& lines, const fil
 #endif
     bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
               std::fflush(out) == 0 && sync_file(out);
-    if (!ok) why = std::strerror(errno ? errno : ENOSPC);
+    if (!ok) why = error_text(errno ? errno : ENOSPC);
     if (std::fclose(out) != 0 && ok) {
-        why = std::strerror(errno);
+        why = error_text(errno);
         ok = false;
     }
     if (ok && !replace_file(temporary, target)) {
-        why = std::strerror(errno);
+        why = error_text(errno);
         ok = false;
     }
     if (!ok) remove_file(temporary);

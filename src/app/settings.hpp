@@ -24,6 +24,7 @@ struct settings_values {
     scale_mode scale = scale_mode::fit;
     int volume = 100;
     bool mute = false;
+    bool captions = false;  // English captions of the screens in the window
 };
 
 // Where the settings live: override (from --config) if given, else $BOLTRAMIXEN_CONFIG, else

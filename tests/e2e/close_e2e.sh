@@ -4,7 +4,9 @@
 # during a tone, in the one-second wait after an echo, at a key read, in the card game's wait
 # for a key and inside the line editor. The program must end with status 0, its trace must end
 # at that wait with window_closed, and the recorded sound stream must end silent: no tone is
-# left sounding. The close for a wait of fixed length (the tone, the echo's second) comes from a
+# left sounding. A window that another program destroys (xdotool windowclose) ends the game as
+# a close does, at the main menu's key read and in the card game's wait, not with an X error.
+# The close for a wait of fixed length (the tone, the echo's second) comes from a
 # watcher that is ready before the keys that lead there and acts when the trace reaches it.
 #   close_e2e.sh GAME REPLAY
 GAME=$1
@@ -19,19 +21,21 @@ close_now() {
     act_when "$1" "$(grep -cxF -- "$1" <(without_times "$TRACE"))" 0 close "$WINDOW"
 }
 
-# closed NAME LAST_LINE [HZ]: the close came while the game waited at LAST_LINE (a fixed
+# closed NAME LAST_LINE [HZ]: the close (the watcher's, if WATCHER_PID is set) came while the game waited at LAST_LINE (a fixed
 # string); the game ended with status 0 and window_closed after that line, silent. With HZ, that
 # tone sounded until the close.
 closed() {
     local name=$1 last=$2 sent elapsed
-    acted 30
+    [ -z "$WATCHER_PID" ] || acted 30
     sent=$(now_ms)
     wait_exit "$GAME_PID" 10
     elapsed=$(($(now_ms) - sent))
-    [ "$STATUS" -eq 0 ] || fail "$name: status $STATUS, want 0"
+    [ "$STATUS" -eq 0 ] || fail "$name: status $STATUS, want 0
+$(game_evidence)"
     [ "$(tail -n2 "$TRACE" | head -n1 | cut -d' ' -f2-)" = "$last" ] &&
         [ "$(tail -n1 "$TRACE" | cut -d' ' -f2-)" = window_closed ] ||
-        fail "$name: the trace ends with '$(tail -n2 "$TRACE" | tr '\n' '|')', want '$last|window_closed'"
+        fail "$name: the trace ends with '$(tail -n2 "$TRACE" | tr '\n' '|')', want '$last|window_closed'
+$(game_evidence)"
     python3 "$E2E_DIR/sound_check.py" ends-silent "$WORK/$name.raw" "$rate" ${3:+"$3"} >"$WORK/$name.sound" ||
         fail "$name: the sound stream does not end silent: $(cat "$WORK/$name.sound")"
     echo "ok: $name: ended about $elapsed ms after the close, status 0, silent"
@@ -84,5 +88,23 @@ wait_line "$TRACE" "$defusal_line" 10
 press 4 2
 close_now "$defusal_line"
 closed line-editor "$defusal_line"
+
+# The window destroyed by another program, at the main menu's key read and in the card game's
+# wait for a key.
+begin destroyed-menu
+wait_line "$TRACE" "$menu_line" 15
+sleep 0.3
+xdotool windowclose "$WINDOW" || fail "xdotool windowclose"
+WATCHER_PID=
+closed destroyed-menu "$menu_line"
+
+begin destroyed-cards
+wait_line "$TRACE" "$menu_line" 15
+press 2 1
+wait_line "$TRACE" "$verdict_line" 10
+sleep 0.3
+xdotool windowclose "$WINDOW" || fail "xdotool windowclose"
+WATCHER_PID=
+closed destroyed-cards "$verdict_line"
 
 echo "close_e2e: all passed"

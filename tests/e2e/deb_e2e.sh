@@ -34,6 +34,7 @@ deb=$(make_deb "$build")
 installed_nothing deb
 [ -f "$deb" ] || fail "make deb made no package ($deb)"
 version=$(dpkg-deb -f "$deb" Version)
+package_version=$version
 arch=$(dpkg-deb -f "$deb" Architecture)
 
 # lintian on everything built: no error, no warning (pedantic and informational tags are
@@ -103,6 +104,12 @@ dpkg -x "$deb" "$root"
 installed_game=$root/usr/games/boltramixen
 [ -x "$installed_game" ] || fail "no usr/games/boltramixen after dpkg -x"
 missing=$(ldd "$installed_game" | grep 'not found') && fail_later "unresolved libraries: $missing"
+# The package's programs say its changelog's version, not the commit it was made from.
+for program in boltramixen boltramixen-replay; do
+    said=$("$root/usr/games/$program" --version 2>&1)
+    [ "$said" = "$program $package_version" ] ||
+        fail_later "$program --version says '$said', want '$program $package_version'"
+done
 
 # The unpacked game under an X server of its own, started as every end-to-end test starts it.
 GAME=$installed_game

@@ -59,7 +59,8 @@ wait_line "$WORK/bad.trace" "$defusal_line" 10
 press 1 a Return
 wait_line "$WORK/bad.trace" "end_program 106" 10
 sleep 0.5
-kill -0 "$GAME_PID" 2>/dev/null || fail "106: the window did not stay"
+kill -0 "$GAME_PID" 2>/dev/null || fail "106: the window did not stay
+$(game_evidence)"
 [ "$(cat "$WORK/bad.out")" = "$error_line" ] || fail "106: standard output is '$(cat "$WORK/bad.out")'"
 title_is "BOLTRAMIXEN: runtime error 106 - press a key to close"
 # "1a" on row 0, the error line on row 1 (31 characters of 8 pixels); retried while the
@@ -72,7 +73,8 @@ for i in $(seq 40); do
 done
 press space
 wait_exit "$GAME_PID" 5
-[ "$STATUS" -eq 106 ] || fail "106: status $STATUS after the key"
+[ "$STATUS" -eq 106 ] || fail "106: status $STATUS after the key
+$(game_evidence)"
 secret=$(awk '$2 == "random" { print $4; exit }' "$WORK/bad.trace")
 "$REPLAY" --random "$secret" --trace "$WORK/bad-replay.trace" "111a{Enter}" >/dev/null 2>&1
 same_trace "$WORK/bad.trace" "$WORK/bad-replay.trace"
@@ -86,12 +88,14 @@ find_window "$GAME_PID"
 press ctrl+Pause
 wait_line "$WORK/break.trace" "end_program 255" 10
 sleep 0.5
-kill -0 "$GAME_PID" 2>/dev/null || fail "255: the window did not stay"
+kill -0 "$GAME_PID" 2>/dev/null || fail "255: the window did not stay
+$(game_evidence)"
 expect_picture "$WORK/break.png" break-end
 title_is "BOLTRAMIXEN: Ctrl-Break - press a key to close"
 python3 "$E2E_DIR/wm_close.py" "$WINDOW" || fail "wm_close.py"
 wait_exit "$GAME_PID" 5
-[ "$STATUS" -eq 255 ] || fail "255: status $STATUS after closing the window"
+[ "$STATUS" -eq 255 ] || fail "255: status $STATUS after closing the window
+$(game_evidence)"
 echo "ok: Ctrl-Break keeps the window on \"^C\" until it is closed; status 255"
 
 # In full screen (a window manager stand-in does it), the title's hint is also on the screen:
@@ -140,7 +144,8 @@ PY
 done
 press space
 wait_exit "$GAME_PID" 5
-[ "$STATUS" -eq 255 ] || fail "full screen: status $STATUS after the key"
+[ "$STATUS" -eq 255 ] || fail "full screen: status $STATUS after the key
+$(game_evidence)"
 kill "$wm_pid"
 echo "ok: in full screen the hint is below the picture, which stays as it was; $(cat "$WORK/full-end.check")"
 
@@ -149,7 +154,8 @@ start_game plain
 wait_line "$WORK/plain.trace" "$menu_line" 15
 press ctrl+Pause
 wait_exit "$GAME_PID" 5
-[ "$STATUS" -eq 255 ] || fail "without --hold-message: status $STATUS"
+[ "$STATUS" -eq 255 ] || fail "without --hold-message: status $STATUS
+$(game_evidence)"
 echo "ok: without --hold-message the game ends at once"
 
 echo "end_message_e2e: all passed"

@@ -147,9 +147,15 @@ if [ -f "$page" ]; then
     # Every option the replay's --help names, and every exit status of both programs.
     usage=$("$replay" --help) || fail_later "replay --help failed"
     options=$(grep -o -- '--[a-z]*' <<<"$usage" | sort -u) || fail_later "replay --help names no option"
-    for word in $options BOLTRAMIXEN_TRACE KEYS '{Enter}' '{wait MS}' '{xHH}'; do
+    for word in $options BOLTRAMIXEN_TRACE KEYS '{Enter}' '{wait MS}' '{think MS}' '{xHH}'; do
         grep -qF -- "$word" <<<"$text" || fail_later "page does not mention $word"
     done
+    # What the screens say: every English text of the glossary, as the README's table has it.
+    section=$(sed -n '/^WHAT THE SCREENS SAY/,/^EXIT STATUS/p' "$scratch/local.txt" | tr -s ' \n' '  ')
+    while IFS= read -r english; do
+        grep -qF -- "$english" <<<"$section" || fail_later "the page's screens lack \"$english\""
+    done < <(sed -n '/^## What the screens say/,/^$/p' "$repo/README.md" | awk -F' [|] ' 'NR > 3 { print $3 }' |
+        sed 's/\*N\*/N/g')
     section=$(sed -n '/^EXIT STATUS/,/^[A-Z]/p' "$scratch/local.txt")
     for code in 0 1 106 255; do
         grep -Eq "^ +$code +" <<<"$section" || fail_later "EXIT STATUS lacks $code"

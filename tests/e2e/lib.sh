@@ -76,13 +76,25 @@ start_game() {
     [ "${1:-}" = -- ] && shift
     args=("$@")
     GAME_ERR="$WORK/$name.err"
+    GAME_TRACE="$WORK/$name.trace"
     env BOLTRAMIXEN_TRACE="$WORK/$name.trace" BOLTRAMIXEN_CONFIG="$WORK/$name.conf" "${vars[@]}" \
         "$GAME" "${args[@]}" >"$WORK/$name.out" 2>"$GAME_ERR" &
     GAME_PID=$!
     STARTED_PIDS+=("$GAME_PID")
 }
 
-# wait_exit PID SECONDS: waits for the process to end; sets STATUS; fails on time-out.
+# game_evidence: what the report of a failed end needs, on standard output: the last game's
+# standard error and its trace's last lines (start_game's files).
+game_evidence() {
+    echo "--- the game's standard error:"
+    cat "${GAME_ERR:-/dev/null}" 2>/dev/null
+    echo "--- the last lines of its trace:"
+    tail -n 8 "${GAME_TRACE:-/dev/null}" 2>/dev/null
+    echo "---"
+}
+
+# wait_exit PID SECONDS: waits for the process to end; sets STATUS; fails on time-out, with the
+# process's stacks, standard error and trace.
 wait_exit() {
     local pid=$1 deadline=$(($(now_ms) + $2 * 1000))
     while kill -0 "$pid" 2>/dev/null; do
@@ -91,7 +103,8 @@ wait_exit() {
             if command -v gdb >/dev/null; then
                 gdb -p "$pid" -batch -ex "thread apply all bt" >&2 2>/dev/null || true
             fi
-            fail "process $pid still running after $2 s"
+            fail "process $pid still running after $2 s
+$(game_evidence)"
         fi
         sleep 0.02
     done

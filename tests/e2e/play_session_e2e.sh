@@ -76,7 +76,8 @@ play() {
     cmp -s "${shots[0]}" "$frame" || fail "$name: the picture held is not the runner's"
     press space
     wait_exit "$GAME_PID" 10
-    [ "$STATUS" -eq "$want" ] || fail "$name: status $STATUS, want $want: $(cat "$GAME_ERR")"
+    [ "$STATUS" -eq "$want" ] || fail "$name: status $STATUS, want $want
+$(game_evidence)"
     grep -v ' screenshot ' "$WORK/$name.trace" >"$WORK/$name.played"
     same_trace "$WORK/$name.played" "$WORK/$name.replay"
     echo "ok: $name: played in $held ms (at least $least), the runner's trace, picture and status $want"
@@ -104,7 +105,8 @@ press 2
 wait_count "$TRACE" "$menu_line" 3 10
 press 3
 wait_exit "$GAME_PID" 10
-[ "$STATUS" -eq 0 ] || fail "recording: status $STATUS"
+[ "$STATUS" -eq 0 ] || fail "recording: status $STATUS
+$(game_evidence)"
 head -n1 "$recorded" | grep -q '^BOLTRAMIXEN session 2, ' || fail "recording: $(head -n1 "$recorded")"
 # The guess's first key came after most of the 0.7 s the player waited.
 grep -qE "^keys (\{wait [0-9]+\})?\{think ([4-9][0-9]{2}|[0-9]{4,})\}${secret:0:1}" "$recorded" ||
@@ -164,7 +166,8 @@ print(f"full screen: the runner's picture at scale {scale}, the message in {lit}
 PY
 press Return
 wait_exit "$GAME_PID" 10
-[ "$STATUS" -eq 0 ] || fail "full: status $STATUS, want 0"
+[ "$STATUS" -eq 0 ] || fail "full: status $STATUS, want 0
+$(game_evidence)"
 
 # Closing the window while it plays ends the program with 0 at once, with no end held.
 start_game player_closed -- --play "$recorded"
@@ -173,7 +176,8 @@ wait_line "$TRACE" "$defusal_line" 15
 find_window "$GAME_PID"
 python3 "$E2E_DIR/wm_close.py" "$WINDOW" || fail "player_closed: could not send WM_DELETE_WINDOW"
 wait_exit "$GAME_PID" 10
-[ "$STATUS" -eq 0 ] || fail "player_closed: status $STATUS, want 0"
+[ "$STATUS" -eq 0 ] || fail "player_closed: status $STATUS, want 0
+$(game_evidence)"
 [ "$(tail -n1 "$TRACE" | cut -d' ' -f2-)" = window_closed ] || fail "player_closed: trace ends $(tail -n1 "$TRACE")"
 echo "ok: closing the window while a session plays ends the program with 0"
 

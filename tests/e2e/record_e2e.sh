@@ -6,7 +6,8 @@
 # the game runs, the file already holds every key so far: played at that moment it stops for
 # want of a key where the game waits, with the picture the window shows. Sessions end at the
 # main menu, after the card game's verdict, by a closed window, by the runtime error 106, by
-# Ctrl-Break after digits, and by a crash.
+# Ctrl-Break after digits, and by a crash. A session whose folder is removed while the game
+# plays is said at the end not to be kept.
 #   record_e2e.sh GAME REPLAY
 GAME=$1
 REPLAY=$2
@@ -180,5 +181,27 @@ status=$?
 head -n -1 "$WORK/crash.replay" >"$WORK/crash.replay-before"
 same_trace "$TRACE" "$WORK/crash.replay-before"
 echo "ok: crash: the session without its end plays to the same trace, then out of keys"
+
+# (g) The session's folder removed while the game plays: the game plays on, and at its end
+# (the window closed) it says that the session could not be kept.
+mkdir "$WORK/kept"
+env BOLTRAMIXEN_TRACE="$WORK/removed.trace" "$GAME" --record "$WORK/kept/session.txt" \
+    >"$WORK/removed.out" 2>"$WORK/removed.err" &
+GAME_PID=$!
+STARTED_PIDS+=("$GAME_PID")
+GAME_ERR="$WORK/removed.err" GAME_TRACE="$WORK/removed.trace"
+wait_line "$WORK/removed.trace" "$menu_line" 15
+find_window "$GAME_PID"
+rm -r "$WORK/kept"
+press 1
+wait_count "$WORK/removed.trace" "$menu_line" 2 10
+python3 "$E2E_DIR/wm_close.py" "$WINDOW" || fail "wm_close.py"
+wait_exit "$GAME_PID" 10
+[ "$STATUS" -eq 0 ] || fail "removed: status $STATUS, want 0
+$(game_evidence)"
+grep -qxF "boltramixen: the session could not be kept: $WORK/kept/session.txt, or its folder, was removed while the game played" \
+    "$WORK/removed.err" || fail "removed: the end does not say that the session is lost
+$(game_evidence)"
+echo "ok: removed: a session whose folder was removed is said at the end not to be kept"
 
 echo "record_e2e: all passed"

@@ -3,7 +3,8 @@
 # Print Screen and Ctrl+F5 save the 640x480 picture as a PNG in the pictures folder
 # (XDG_PICTURES_DIR from user-dirs.dirs), named boltramixen-YYYYMMDD-HHMMSS.png with a counter
 # when the name is taken, say where on standard error, and reach the game as no key: the trace
-# is the replay's but for one line "screenshot FILE" each (Ctrl+F5 is not F5's 0, 63). A
+# is the replay's but for one line "screenshot FILE" each (Ctrl+F5 is not F5's 0, 63). The
+# window's title says so for two seconds, then is the game's name again. A
 # pictures folder that cannot be written is one line with the reason (on a read-only mount,
 # made in a user namespace where the system allows one).
 #   screenshot_key_e2e.sh GAME REPLAY
@@ -20,8 +21,16 @@ printf '# written by xdg-user-dirs-update\nXDG_PICTURES_DIR="$HOME/Bilder"\n' \
 
 start_xvfb 1024x768
 open_game shot HOME="$WORK/home" XDG_CONFIG_HOME= XDG_PICTURES_DIR= -- --scale integer
+# Every title the window takes, as it takes it.
+xprop -id "$WINDOW" -spy _NET_WM_NAME >"$WORK/titles" 2>&1 &
+STARTED_PIDS+=($!)
+wait_line "$WORK/titles" '"BOLTRAMIXEN"' 10
 press Print
 wait_count "$WORK/shot.trace" "screenshot " 1 10
+first_shot=$(awk '$2 == "screenshot" { print $3; exit }' "$WORK/shot.trace")
+wait_line "$WORK/titles" "\"BOLTRAMIXEN - screenshot saved to $first_shot\"" 10
+wait_count "$WORK/titles" '"BOLTRAMIXEN"' 2 10
+echo "ok: the title says where the screenshot went, then is the game's name again"
 press ctrl+F5
 wait_count "$WORK/shot.trace" "screenshot " 2 10
 press Print
@@ -66,8 +75,12 @@ SCRIPT
     GAME=$real_game
     wait_line "$WORK/locked.trace" "$menu_line" 15
     find_window "$GAME_PID"
+    xprop -id "$WINDOW" -spy _NET_WM_NAME >"$WORK/locked-titles" 2>&1 &
+    STARTED_PIDS+=($!)
+    wait_line "$WORK/locked-titles" '"BOLTRAMIXEN"' 10
     press Print
     wait_line "$WORK/locked.err" "cannot write the screenshot" 10
+    wait_line "$WORK/locked-titles" '"BOLTRAMIXEN - screenshot not saved: Read-only file system"' 10
     press 3
     wait_exit "$GAME_PID" 5
     [ "$STATUS" -eq 0 ] || fail "after \"3\" with no screenshot: status $STATUS, want 0"

@@ -1,7 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# SIGINT and SIGTERM end the real game wherever it waits: during a tone, inside a delay, at a
-# key read. It ends as a closed window does (status 0), its process is gone with its sound
+# SIGINT, SIGTERM and SIGHUP end the real game wherever it waits: during a tone, inside a delay,
+# at a key read. It ends as a closed window does (status 0), its process is gone with its sound
 # device, and it leaves no file behind: its working directory, home and temporary directories
 # stay empty (the trace and the recorded sound stream go where they were asked). The signal
 # for a wait of fixed length comes from a watcher that is ready before the keys that lead
@@ -28,6 +28,7 @@ end_by() {
         "$GAME" >"$WORK/$name.out" 2>"$WORK/$name.err" &
     GAME_PID=$!
     STARTED_PIDS+=("$GAME_PID")
+    GAME_ERR="$WORK/$name.err" GAME_TRACE="$WORK/$name.trace"
     cd "$WORK" || fail "cd $WORK"
     TRACE="$WORK/$name.trace"
     local trace=$TRACE
@@ -59,7 +60,8 @@ end_by() {
     sent=$(now_ms)
     wait_exit "$GAME_PID" 10
     local took=$(($(now_ms) - sent))
-    [ "$STATUS" -eq 0 ] || fail "$name: status $STATUS, want 0"
+    [ "$STATUS" -eq 0 ] || fail "$name: status $STATUS, want 0
+$(game_evidence)"
     local last before
     last=$(tail -n1 "$trace" | cut -d' ' -f2-)
     before=$(tail -n2 "$trace" | head -n1 | cut -d' ' -f2-)
@@ -71,7 +73,7 @@ end_by() {
     echo "ok: SIG$signal at the $place ends the game (about $took ms) and leaves nothing behind"
 }
 
-for signal in INT TERM; do
+for signal in INT TERM HUP; do
     for place in tone delay key; do
         end_by "$signal" "$place"
     done

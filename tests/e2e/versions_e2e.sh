@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The project's version is set once, in CMakeLists.txt: the game's --version, CHANGELOG.md,
+# The project's version is set once, in CMakeLists.txt: the game's --version (with git
+# describe's commit where the tree is not the release's), CHANGELOG.md,
 # debian/changelog and the AppStream metainfo must name the same newest release, and the
 # three lists of releases must be the same versions with the same dates, newest first.
 #     versions_e2e.sh GAME REPLAY
@@ -14,8 +15,18 @@ source "$repo/tests/e2e/common.sh"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
 
-[ "$("$game" --version)" = "boltramixen $version" ] ||
-    fail_later "boltramixen --version says '$("$game" --version)', want 'boltramixen $version'"
+# The programs say the release's version on its tagged commit, else git describe's (the
+# release's with the commit, -dirty for a changed tree), as a tree with git is built.
+said=$version
+if [ "$(git -C "$repo" rev-parse --show-toplevel 2>/dev/null)" = "$repo" ]; then
+    if described=$(git -C "$repo" describe --tags --match 'v[0-9]*' --dirty --abbrev=7 2>/dev/null); then
+        said=${described#v}
+    else
+        said=$version-g$(git -C "$repo" describe --always --dirty --abbrev=7)
+    fi
+fi
+[ "$("$game" --version)" = "boltramixen $said" ] ||
+    fail_later "boltramixen --version says '$("$game" --version)', want 'boltramixen $said'"
 
 # Each list as "VERSION DATE" lines, newest first.
 changelog_md=$(sed -n 's/^## \[\([0-9][^]]*\)\] - \([0-9-]*\)$/\1 \2/p' "$repo/CHANGELOG.md")

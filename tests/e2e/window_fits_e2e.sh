@@ -52,7 +52,7 @@ event.client.data[2] = atom(b"_NET_WM_STATE_MAXIMIZED_HORZ")
 # SubstructureRedirect | SubstructureNotify, as EWMH asks.
 sent = x11.XSendEvent(display, x11.XDefaultRootWindow(display), 0, (1 << 20) | (1 << 19),
                       ctypes.byref(event))
-x11.XFlush(display)
+x11.XSync(display, 0)  # taken by the server before this program ends (see xlib.py)
 sys.exit(0 if sent else 1)
 EOF
 }

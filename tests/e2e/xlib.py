@@ -27,6 +27,7 @@ def load():
     x11.XInternAtom.restype = ctypes.c_ulong
     x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     return x11
 
@@ -54,8 +55,12 @@ def delete_window_sender(window):
     event.client.data[1] = 0  # CurrentTime
 
     def send():
+        # XSync, not XFlush: it returns once the server has taken the request. An X server
+        # closes a client that hung up without reading what it still had to read from it, so a
+        # sender that flushed and ended at once lost its close whenever the server was slower
+        # (on a busy machine), and the game waited for ever for a close that never came.
         sent = x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
-        x11.XFlush(display)
+        x11.XSync(display, 0)
         return bool(sent)
 
     return send

@@ -15,10 +15,13 @@ import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, extname, normalize } from 'node:path';
-import { MOD_ALT, MOD_CTRL, MOD_META, MOD_SHIFT, usages } from '../../src/hosts/web/keys.js';
+import { usages } from '../../src/hosts/web/keys.js';
+
+// A stroke's modifiers, the tests' own flags (the page's bits are the wasm's).
+export const MOD_CTRL = 1, MOD_SHIFT = 2, MOD_ALT = 4, MOD_META = 16;
 
 const types = {
-  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.png': 'image/png', '.webmanifest': 'application/manifest+json', '': 'text/plain',
   '.fonts': 'text/plain', '.txt': 'text/plain',
 };

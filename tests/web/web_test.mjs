@@ -11,13 +11,12 @@
 // Test: web.@CASE@ --site @WEB_BUILD@/site --replay @REPLAY@ @CASE@
 // Needs: web_site
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import { MOD_ALT, MOD_CTRL, MOD_META, MOD_SHIFT } from '../../src/hosts/web/keys.js';
-import { Browser, keyStrokes, press, serve, type } from './browser.mjs';
+import { Browser, MOD_ALT, MOD_CTRL, MOD_META, MOD_SHIFT, keyStrokes, press, serve, type } from './browser.mjs';
 import { readPng } from './png.mjs';
 
 const options = {};
@@ -244,10 +243,11 @@ cases.tones = async (browser, site) => {
 // Every timer of the page made late by lag ms, as on a busy machine: within the lookahead the
 // jingle's tones keep their lengths; later, a tone starts late and ends when it should (the
 // delay after it, begun on the line, then ends at once and the next tone is on time again);
-// more than a lookahead late, a tone is dropped (and the delay after it, which makes up 200 ms
-// at most, puts the next on time). The first tone, which no timer precedes, is never late.
+// more than a lookahead late, or left too short by its lateness to be more than a click, a tone
+// is dropped (and the delay after it, which makes up 200 ms at most, puts the next on time).
+// The first tone, which no timer precedes, is never late.
 cases.late = async (browser, site) => {
-  for (const lag of [60, 150, 300]) {
+  for (const lag of [60, 150, 197, 300]) {
     const s = new Session(browser, `late ${lag} ms`);
     await s.open(site.url + '?test=1&trace=1');
     await browser.evaluate(`boltramixen.lagTimers(${lag})`);
@@ -258,17 +258,21 @@ cases.late = async (browser, site) => {
     const dropped = tones.slice(1).filter((t) => t.dropped);
     if (tones[0].late || tones[0].dropped) fail(`timers ${lag} ms late: the first tone is late: ${JSON.stringify(tones[0])}`);
     if (lag > 100 && late.length === 0) fail(`timers ${lag} ms late: no tone late: ${JSON.stringify(tones)}`);
-    if (lag >= 300 && dropped.length === 0) fail(`timers ${lag} ms late: no tone dropped: ${JSON.stringify(tones)}`);
-    console.log(`ok: timers ${lag} ms late: ${late.length} of ${tones.length} tones late, ${dropped.length} dropped, none longer than asked`);
+    if (lag > 190 && dropped.length === 0) fail(`timers ${lag} ms late: no tone dropped: ${JSON.stringify(tones)}`);
+    const stalled = tones.filter((t) => t.stall > 0).map((t) => t.stall.toFixed(2));
+    console.log(`ok: timers ${lag} ms late: ${late.length} of ${tones.length} tones late, ${dropped.length} dropped, ` +
+                `none longer than asked${stalled.length ? `, delays begun late by a stalled page (ms): ${stalled.join(' ')}` : ''}`);
   }
 };
 
 // Renders the tones of a jingle from the page's log offline and checks them against the log:
 // a tone on time lasts its delay exactly (100 ms, to the millisecond); a late one starts when
-// it was asked for and ends when it should have; none sounds longer than its delay. Returns
-// each tone as { hertz, ms, late, dropped }.
+// it was asked for and ends when it should have; none sounds longer than its delay, and none
+// is a click. Each tone is rendered on a channel of its own, so that it is measured inside
+// itself, never across its joins with the tones either side. Returns each tone as
+// { hertz, ms, late, dropped }, with the log on failure.
 async function checkJingle(browser, what, from = 0) {
-  const r = await browser.evaluate(`(async () => {
+  const { measured: r, log } = await browser.evaluate(`(async () => {
     const all = boltramixen.tones.slice(${from});
     // The jingle: its first ten changes, with the holds and releases among them.
     let changes = 0, end = 0;
@@ -276,66 +280,70 @@ async function checkJingle(browser, what, from = 0) {
     const log = all.slice(0, end);
     const rate = 48000, t0 = log[0][4] - 0.05;
     const last = Math.max(...log.map((e) => e[1] ?? e[3]));
-    const context = new OfflineAudioContext(1, Math.ceil((last - t0 + 0.2) * rate), rate);
+    const tones = log.filter(([w, , hertz]) => w === 'tone' && hertz > 0).length;
+    const context = new OfflineAudioContext(tones, Math.ceil((last - t0 + 0.2) * rate), rate);
+    context.destination.channelInterpretation = 'discrete';
+    const merger = context.createChannelMerger(tones);
+    merger.connect(context.destination);
     const schedule = new boltramixen.ToneSchedule(context);
-    schedule.setLevel(1);
-    for (const entry of log) schedule.replay(entry, t0);
-    const samples = (await context.startRendering()).getChannelData(0);
-    // What sounds: runs of samples away from silence, each split into tones where the spacing
-    // of its zero crossings (a tone's half period) changes.
-    const segments = [];
-    for (let i = 0; i < samples.length;) {
-      while (i < samples.length && Math.abs(samples[i]) < 1e-6) ++i;
-      if (i >= samples.length) break;
-      let j = i;
-      while (j < samples.length && (Math.abs(samples[j]) >= 1e-6 || Math.abs(samples[j + 1] ?? 0) >= 1e-6)) ++j;
-      const crossings = [i];
-      for (let k = i + 1; k < j; ++k) if ((samples[k - 1] > 0) !== (samples[k] > 0)) crossings.push(k);
-      let begin = i, spacing = null;
-      for (let c = 1; c < crossings.length; ++c) {
-        const d = crossings[c] - crossings[c - 1];
-        if (spacing !== null && Math.abs(d - spacing) > 3 && c + 1 < crossings.length &&
-            Math.abs(crossings[c + 1] - crossings[c] - d) <= 3) {
-          segments.push([begin, crossings[c - 1], spacing]);
-          begin = crossings[c - 1];
-          spacing = d;
-        } else if (spacing === null) {
-          spacing = d;
-        }
+    // The oscillators of the nth tone (one, or more if a key wait starts it again) go to
+    // channel n, each channel at the level the page plays at.
+    const channels = [];
+    for (const entry of log) {
+      if (entry[0] === 'tone' && entry[2] > 0) {
+        const gain = context.createGain();
+        gain.connect(merger, 0, channels.length);
+        channels.push(gain);
+        schedule.master = gain;
       }
-      segments.push([begin, j, spacing]);
-      i = j;
+      schedule.setLevel(1);
+      schedule.replay(entry, t0);
     }
-    const tones = log.filter(([w, , hertz]) => w === 'tone' && hertz > 0);
+    const rendered = await context.startRendering();
     const measured = [];
-    let next = 0;
-    for (const [, at, hertz, asked, due] of tones) {
-      if (at === null) { measured.push({ hertz, dropped: true, late: true }); continue; }
-      const segment = segments[next++];
-      if (!segment) { measured.push({ hertz, ms: 0, late: asked > due, at: (at - t0) * 1000, due: (due - t0) * 1000 }); continue; }
-      const [first, stop, spacing] = segment;
-      measured.push({ hertz, half: spacing, wantHalf: rate / (2 * hertz), ms: (stop - first) * 1000 / rate, late: asked > due,
-                      at: first * 1000 / rate, due: (due - t0) * 1000 });
+    let n = 0;
+    for (const [k, [w, at, hertz, asked, due]] of log.entries()) {
+      if (w !== 'tone' || hertz <= 0) continue;
+      // A delay begun later than its tone should end (the page's run stalled between the two
+      // calls, on a busy machine) holds the tone to when it was begun: by so much longer.
+      let stall = 0;
+      for (let h = k + 1; h < log.length && log[h][0] !== 'tone'; ++h) {
+        if (log[h][0] === 'hold') stall = Math.max(0, log[h][3] - log[h][4]) * 1000;
+      }
+      const samples = rendered.getChannelData(n++);
+      let first = 0, stop = samples.length;
+      while (first < stop && samples[first] === 0) ++first;
+      while (stop > first && samples[stop - 1] === 0) --stop;
+      if (first === stop) { measured.push({ hertz, dropped: true, late: true }); continue; }
+      // The half period: the median spacing of the zero crossings, the first and last spacing
+      // (from the tone's start, to its end) left out.
+      const crossings = [];
+      for (let k = first + 1; k < stop; ++k) if ((samples[k - 1] > 0) !== (samples[k] > 0)) crossings.push(k);
+      const spacings = crossings.slice(1).map((c, k) => c - crossings[k]).sort((x, y) => x - y);
+      measured.push({ hertz, half: spacings[Math.floor(spacings.length / 2)] ?? null, wantHalf: rate / (2 * hertz),
+                      ms: (stop - first) * 1000 / rate, late: asked > due, at: first * 1000 / rate, due: (due - t0) * 1000, stall });
     }
-    return measured;
+    return { measured, log: log.map(([w, at, hertz, asked, due]) => [w, at === null ? null : +((at - t0) * 1000).toFixed(2), hertz,
+                                                                      +((asked - t0) * 1000).toFixed(2), +((due - t0) * 1000).toFixed(2)]) };
   })()`);
   const hertz = [100, 200, 300, 400, 500];
   for (const [i, t] of r.entries()) {
-    const all = JSON.stringify(r.map(({ hertz: h, ms, late, dropped }) => ({ h, ms: ms?.toFixed(2), late, dropped })));
+    const all = `${JSON.stringify(r.map(({ hertz: h, ms, late, dropped }) => ({ h, ms: ms?.toFixed(2), late, dropped })))}; ` +
+                `the log, ms [what, at, Hz, asked, due]: ${JSON.stringify(log)}`;
     if (t.hertz !== hertz[i]) fail(`${what}: tone ${i + 1} is ${t.hertz} Hz, want ${hertz[i]} Hz (all: ${all})`);
     if (t.dropped) continue;
     if (!(Math.abs(t.half - t.wantHalf) <= 1.5)) fail(`${what}: tone ${i + 1}'s half period is ${t.half} samples, not ${t.wantHalf} (all: ${all})`);
-    // A tone after a late one begins where that one stopped, off the wave's period: to a half
-    // period, as there.
-    const after = i > 0 && r[i - 1].late && !r[i - 1].dropped ? 500 / t.hertz : 0;
-    if (!t.late && Math.abs(t.ms - 100) > 1 + after) {
+    if (!t.late && Math.abs(t.ms - 100 - t.stall) > 1) {
       fail(`${what}: tone ${i + 1} is ${t.hertz} Hz for ${t.ms.toFixed(2)} ms, want ${hertz[i]} Hz for 100 ms (all: ${all})`);
     }
-    // A late one sounds from when it was asked to when it was due to end. It started off the
-    // wave's period, so its end, where the next tone begins, is found to a half period.
-    const shouldEnd = t.due + 100, within = 1 + 500 / t.hertz;
-    if (t.late && (t.ms > 100 + within || Math.abs(t.at + t.ms - shouldEnd) > within)) {
+    // A late one sounds from when it was asked to when it was due to end.
+    const shouldEnd = t.due + 100 + t.stall;
+    if (t.late && (t.ms > 101 + t.stall || Math.abs(t.at + t.ms - shouldEnd) > 1)) {
       fail(`${what}: late tone ${i + 1} sounds ${t.ms.toFixed(2)} ms from ${t.at.toFixed(2)}, not to ${shouldEnd.toFixed(2)} ms (all: ${all})`);
+    }
+    // Cut shorter than 10 ms or two of its periods, a late tone would be a click: dropped.
+    if (t.late && t.ms < Math.max(10, 2000 / t.hertz) - 1) {
+      fail(`${what}: late tone ${i + 1} sounds only ${t.ms.toFixed(2)} ms, a click, not dropped (all: ${all})`);
     }
   }
   return r;
@@ -601,20 +609,27 @@ cases.loading = async (browser) => {
   const shown = "(() => { const u = document.getElementById('unserved'); return getComputedStyle(u).visibility === 'visible' && u.textContent.includes('make web-serve') && u.textContent.includes('python3 -m http.server') && document.getElementById('start').hidden; })()";
   await browser.until(shown, 'the message', 10)
     .catch(() => fail('the page opened from disk does not say it must be served'));
+  // Only the message: no bar of controls that could not work.
+  if (await browser.evaluate("!document.getElementById('bar').hidden")) fail('the page opened from disk shows the bar');
   console.log('ok: the page opened from disk says it must be served over http');
   const failures = [
-    { what: 'a missing wasm', answer: { status: 404, type: 'text/plain', body: 'Not Found' }, says: 'answered 404', todo: 'make web-site' },
+    { what: 'a missing wasm', answer: { status: 404, type: 'text/plain', body: 'Not Found' }, says: 'answered 404', todo: 'incomplete' },
     { what: 'an HTML page in its place', answer: { status: 200, type: 'text/html', body: '<!DOCTYPE html><title>Error</title><p>Oops</p>' },
-      says: 'sent text/html in its place', todo: 'make web-site' },
+      says: 'sent text/html in its place', todo: 'incomplete' },
   ];
   for (const f of failures) {
     const site = await serve(options.site, { answer: (path) => (path === '/boltramixen.wasm' ? f.answer : null) });
+    const said = [];
+    browser.on('Runtime.consoleAPICalled', (p) => { if (p.type === 'error') said.push(p.args.map((a) => String(a.value)).join(' ')); });
     try {
       await browser.send('Page.navigate', { url: site.url + '?test=1' });
       // Right after the navigation the new document may not be there yet: no element is no message.
       await browser.until("document.getElementById('failed')?.hidden === false", `${f.what}: the message`, 10);
       const r = await browser.evaluate("({ what: document.getElementById('failed-what').textContent, todo: document.getElementById('failed-todo').textContent, start: document.getElementById('start').hidden })");
-      if (!r.what.includes(f.says) || !r.todo.includes(f.todo) || !r.start) fail(`${f.what}: the page says ${JSON.stringify(r)}`);
+      if (!r.what.includes(f.says) || !r.todo.includes(f.todo) || r.todo.includes('make') || !r.start) fail(`${f.what}: the page says ${JSON.stringify(r)}`);
+      // The build's hint is for the site's owner, in the console.
+      await sleep(100);
+      if (!said.some((l) => l.includes('make web-site'))) fail(`${f.what}: the console says ${JSON.stringify(said)}, not how to build the site`);
       console.log(`ok: ${f.what}: "${r.what}" "${r.todo}"`);
     } finally {
       site.close();
@@ -645,14 +660,19 @@ cases.keys = async (browser, site) => {
   await s.open(site.url + '?test=1&trace=1');
   await browser.evaluate(`(() => { window.probe = [];
     window.addEventListener('keydown', (e) => probe.push([e.code, e.defaultPrevented])); })()`);
+  // The table's modifiers as the wasm's bits (which the page takes from it) and as the tests'
+  // flags for a stroke.
+  const bits = await browser.evaluate('boltramixen.modifierBits');
+  if (!bits.ctrl || !bits.alt || !bits.meta || !bits.numLock) fail(`the page has no modifier bits from the wasm: ${JSON.stringify(bits)}`);
   const table = readCases('browser_keys.txt').map(([code, usage, mods, letter, who]) => {
     const m = mods.split(' ');
+    const wasm = (m.includes('ctrl') ? bits.ctrl : 0) | (m.includes('alt') ? bits.alt : 0) | (m.includes('meta') ? bits.meta : 0);
     const modifiers = (m.includes('ctrl') ? MOD_CTRL : 0) | (m.includes('shift') ? MOD_SHIFT : 0) |
                       (m.includes('alt') ? MOD_ALT : 0) | (m.includes('meta') ? MOD_META : 0);
-    return { code, usage: parseInt(usage, 16), modifiers, letter: letter === '-' ? '' : letter, who };
+    return { code, usage: parseInt(usage, 16), wasm, modifiers, letter: letter === '-' ? '' : letter, who };
   });
   for (const k of table) {
-    const got = await browser.evaluate(`boltramixen.browserKey(${k.usage}, ${k.modifiers}, ${k.letter ? k.letter.charCodeAt(0) : 0})`);
+    const got = await browser.evaluate(`boltramixen.browserKey(${k.usage}, ${k.wasm}, ${k.letter ? k.letter.charCodeAt(0) : 0})`);
     if ((got ? 'browser' : 'game') !== k.who) fail(`the wasm gives ${k.code} (${k.modifiers}) to the ${got ? 'browser' : 'game'}, not the ${k.who}`);
   }
   // Keys of the browser, pressed: none cancelled. F11 and Ctrl+W would act on the headless
@@ -731,12 +751,13 @@ cases.offline = async (browser) => {
     })()`);
     await browser.until("(async () => (await caches.keys()).length === 1)()", 'the cache');
     const first = await kept();
-    const want = ['/', '/index.html', '/main.js', '/boltramixen.wasm', '/favicon.png', '/manifest.webmanifest', '/icon-192.png', '/icon-512.png'];
+    const want = ['/', '/index.html', '/style.css', '/main.js', '/boltramixen.wasm', '/boltramixen-watch.wasm', '/favicon.png', '/manifest.webmanifest',
+                  '/icon-192.png', '/icon-512.png', '/LICENSE', '/NOTICE.fonts'];
     if (want.some((f) => !first.files.includes(f))) fail(`the cache ${first.names} keeps ${first.files.join(' ')}`);
     // What the visit loaded, each file once, as gzip-compressed.
     await sleep(500);
     const install = ['/icon-192.png', '/icon-512.png'];
-    const loaded = [...new Set(site.requests.map(({ path }) => (path === '/' ? '/index.html' : path)))];
+    const loaded = [...new Set(site.requests.filter((r) => !r.worker).map(({ path }) => (path === '/' ? '/index.html' : path)))];
     let bytes = 0;
     const each = [];
     for (const p of loaded.filter((p) => !install.includes(p))) {
@@ -748,25 +769,63 @@ cases.offline = async (browser) => {
     console.log(`the first visit loads ${bytes} bytes gzip-compressed: ${each.join(', ')} (target at most 60,000)`);
     const { installabilityErrors } = await browser.send('Page.getInstallabilityErrors');
     if (installabilityErrors.length) fail(`the page is not installable: ${JSON.stringify(installabilityErrors)}`);
-    // A new site (another cache name) replaces the old cache.
+    // A session replaced on the server is the new one: only the site's own files are kept.
+    let session = 'one';
+    // A new site: one file changed (the program that watches, a custom section more), and the
+    // worker with the new hash. The open tab goes on with the old version whole: its page,
+    // its watching program; the new one is offered at an end, not in the game, and a Reload
+    // there brings it, whole, and only it is kept.
+    const oldWatch = readFileSync(join(options.site, 'boltramixen-watch.wasm'));
+    const newWatch = Buffer.concat([oldWatch, Buffer.from([0, 4, 3, 0x6e, 0x65, 0x77])]);
     const renamed = first.names[0] + '-new';
     const worker = readFileSync(join(options.site, 'sw.js'), 'utf8').replace(first.names[0], renamed);
+    let changed = false;
     site.close();
     const again = await serve(options.site, {
       port: new URL(site.url).port,
-      answer: (path) => (path === '/sw.js' ? { status: 200, type: 'text/javascript', body: worker } : null) });
+      answer: (path) => (path === '/replaced.txt' ? { status: 200, type: 'text/plain', body: session }
+        : changed && path === '/sw.js' ? { status: 200, type: 'text/javascript', body: worker }
+        : changed && path === '/boltramixen-watch.wasm' ? { status: 200, type: 'application/wasm', body: newWatch } : null) });
+    const fetched = (path) => browser.evaluate(`fetch('${path}').then((r) => r.arrayBuffer()).then((b) => b.byteLength)`);
+    const text = (path) => browser.evaluate(`fetch('${path}').then((r) => r.text())`);
     try {
+      if (await text('replaced.txt') !== 'one') fail('the session before it was replaced');
+      session = 'two';
+      if (await text('replaced.txt') !== 'two') fail('a session replaced on the server is still the old one: the worker kept it');
+      changed = true;
       await browser.evaluate('navigator.serviceWorker.getRegistration().then((r) => r.update())');
-      await browser.until(`(async () => (await caches.keys()).join() === '${renamed}')()`, 'the new cache alone', 30);
+      await browser.until("navigator.serviceWorker.getRegistration().then((r) => !!r.waiting)", 'the new version installed and waiting', 30);
+      const names = await browser.evaluate('caches.keys()');
+      if (names.length !== 2) fail(`with the new version waiting the caches are ${names.join(' ')}`);
+      if (await fetched('boltramixen-watch.wasm') !== oldWatch.length) fail('the open tab of the old version got the new boltramixen-watch.wasm');
+      await sleep(200);
+      if (await browser.evaluate("!document.getElementById('update').hidden")) fail('the new version is offered in the middle of a game');
+      await browser.until("document.getElementById('speech').textContent.includes('Ird be a megfelelo kodot!')", 'the main menu', 20);
+      await type(browser, options.replay, '3');  // at the main menu: the game ends
+      await browser.until("!document.getElementById('end').hidden && !document.getElementById('update').hidden", 'the new version offered at the end', 10);
+      if (await fetched('boltramixen-watch.wasm') !== oldWatch.length) fail('at the end the old tab gets the new boltramixen-watch.wasm');
+      const said = await browser.evaluate("document.getElementById('update').textContent");
+      if (!said.startsWith('A new version is ready')) fail(`the update says '${said}'`);
     } finally {
       again.close();
     }
     stopped = true;
-    // No server: a reload plays to the main menu.
+    // No server: the Reload brings the new version from its cache, alone, and the page plays
+    // to the main menu and watches a session.
+    await browser.evaluate("window.beforeReload = true; document.getElementById('reload').click()");
+    await browser.until(`(async () => window.beforeReload === undefined && document.getElementById('start').textContent.startsWith('Press') && (await caches.keys()).join() === '${renamed}')()`, 'the new version alone, reloaded', 30);
+    if (await fetched('boltramixen-watch.wasm') !== newWatch.length) fail('after the Reload boltramixen-watch.wasm is not the new one');
     const s = new Session(browser, 'offline');
     await s.open(site.url + '?test=1&trace=1');
     await s.start();
-    console.log('ok: with no server the page reloads and plays to the main menu; a new site replaced the old cache; installable');
+    // Watching offline: a session file chosen, its program from the cache.
+    const { root } = await browser.send('DOM.getDocument');
+    const { nodeId } = await browser.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#session-file' });
+    await browser.send('DOM.setFileInputFiles', { nodeId, files: [join(sessionsDir, 'defusal.txt')] });
+    await browser.until("document.getElementById('start').textContent.includes('watch defusal.txt')", 'the session offered offline', 20);
+    await type(browser, options.replay, ' ');
+    await browser.until("boltramixen.state === 'running'", 'watching offline', 10);
+    console.log('ok: a session replaced on the server is the new one; a new site waits while the old tab plays it whole, is offered at the end, and its Reload brings it whole; with no server the page plays to the main menu and watches a session; installable');
   } finally {
     if (!stopped) site.close();
   }
@@ -794,8 +853,11 @@ async function saveSession(browser, downloads, button) {
   await browser.evaluate(`document.getElementById('${button}').click()`);
   const give_up = Date.now() + 10000;
   for (;;) {
-    const files = readdirSync(downloads).filter((f) => !f.endsWith('.crdownload'));
-    if (files.length) {
+    // Chromium reserves the file's name with an empty file while the data goes to a
+    // .crdownload beside it, which it then renames over it: done when that is gone.
+    const all = readdirSync(downloads);
+    const files = all.filter((f) => !f.endsWith('.crdownload'));
+    if (files.length && !all.some((f) => f.endsWith('.crdownload')) && statSync(join(downloads, files[0])).size > 0) {
       if (!/^boltramixen-\d{8}-\d{6}\.txt$/.test(files[0])) fail(`the session is saved as ${files[0]}`);
       return join(downloads, files[0]);
     }
@@ -836,6 +898,9 @@ cases.saved = async (browser, site) => {
   await browser.until('boltramixen.ended !== undefined', 'the end screen');
   const file = await saveSession(browser, downloads, 'save-end');
   const text = readFileSync(file, 'utf8');
+  // Its header says how to watch it, on the desktop and on the page.
+  const header = text.split('\n').slice(1, 3).join(' ');
+  if (!header.includes('boltramixen --play FILE') || !header.includes('Watch a session')) fail(`the saved session's header reads '${header}'`);
   if (!text.startsWith('BOLTRAMIXEN session 2, boltramixen ') || !/\{think \d+\}1/.test(text) ||
       !text.endsWith('\nend 0 end_program\n')) {
     fail(`the session saved at the end reads:\n${text}`);
@@ -895,7 +960,8 @@ cases.watched = async (browser, site) => {
     // After the game's quit, the last picture it showed before closing the graphics.
     await samePicture(browser, readPng(beforeQuit(file, name, want)), `${name}'s last picture`);
     const shown = await browser.evaluate("document.getElementById('end-box').textContent");
-    if (!shown.includes('session ended') || !shown.includes(`status ${want.status}`) || !shown.includes('Press a key to close')) {
+    // The status once, in the small type of every end.
+    if (!shown.includes('session ended') || shown.split(`status ${want.status}`).length !== 2 || !shown.includes('Press a key to close')) {
       fail(`${name}: the end screen says '${shown}'`);
     }
     await type(browser, options.replay, 'x');
@@ -915,11 +981,10 @@ cases.watched = async (browser, site) => {
     data.items.add(new File(['BOLTRAMIXEN session 2, x\\nkeys {Nope}\\n'], 'bad.txt', { type: 'text/plain' }));
     document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
   })()`);
-  await browser.until(`(${startText}).includes('watch bad.txt')`, 'the start screen offering the file dropped', 10);
-  await type(browser, options.replay, ' ');
-  await browser.until('boltramixen.ended !== undefined', 'the end of a malformed session');
-  const bad = await browser.evaluate("[boltramixen.ended, document.getElementById('end-box').textContent]");
-  if (bad[0] !== 2 || !bad[1].includes('boltramixen: bad.txt:2: ')) fail(`a malformed session ends with ${bad[0]}: '${bad[1]}'`);
+  // Checked as it is chosen: refused at once, with the line at fault, and nothing offered.
+  await browser.until(`(${startText}).includes('bad.txt is not a session')`, 'the file dropped refused', 10);
+  const bad = await browser.evaluate(`[boltramixen.state, ${startText}]`);
+  if (bad[0] !== 'start' || !bad[1].includes('(line 2: ') || bad[1].includes('watch bad.txt')) fail(`a malformed session dropped: ${JSON.stringify(bad)}`);
   // Another origin (localhost is not 127.0.0.1): refused before any request.
   site.requests.length = 0;
   const elsewhere = site.url.replace('127.0.0.1', 'localhost') + 'sessions/defusal.txt';
@@ -942,12 +1007,11 @@ cases.watched = async (browser, site) => {
     data.items.add(new File([new Uint8Array(64 * 1024 * 1024 + 1)], 'huge.txt', { type: 'text/plain' }));
     document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
   })()`);
-  await browser.until(`(${startText}).includes('watch huge.txt')`, 'the start screen offering the huge file', 30);
-  await type(browser, options.replay, ' ');
-  await browser.until('boltramixen.ended !== undefined', 'the end of a session too large', 30);
-  const huge = await browser.evaluate("[boltramixen.ended, document.getElementById('end-box').textContent]");
-  if (huge[0] !== 2 || !huge[1].includes('larger than 64 MiB')) fail(`a session too large ends with ${huge[0]}: '${huge[1]}'`);
-  console.log('ok: a session picked or dropped is offered, a malformed one ends with status 2 and its line, one too large with the limit, another site\'s refused unfetched, a redirect there too, a malformed address named so');
+  // Checked as it is chosen, as a malformed one is: refused at once with the limit.
+  await browser.until(`(${startText}).includes('huge.txt is not a session')`, 'the huge file refused', 30);
+  const huge = await browser.evaluate(`[boltramixen.state, ${startText}]`);
+  if (huge[0] !== 'start' || !huge[1].includes('larger than 64 MiB')) fail(`a session too large: ${JSON.stringify(huge)}`);
+  console.log('ok: a session picked or dropped is offered, a malformed one refused as it is chosen with its line, one too large with the limit, another site\'s refused unfetched, a redirect there too, a malformed address named so');
 };
 
 // The viewer's controls on the page, against the runner: the banner says what is watched; its
@@ -1133,6 +1197,282 @@ cases.speech = async (browser, site) => {
   console.log('ok: the live region says the menu, the hint, the guess and the report in Hungarian; with captions the strip and the region say them in English, the picture placed above the strip as the replay draws it');
 };
 
+// The captions where there is room, at a menu and at the warning box's four lines: on a
+// phone held upright the picture, the strip, then the keypad, apart; on a wide desktop a column
+// beside the picture; on a narrower one lines under it. Everywhere the strip shows all the
+// screen's lines without scrolling, nothing overlaps or leaves the window, and the picture is
+// the wasm's placement of the area the strip (and the keypad) leave.
+cases.captions = async (browser, site) => {
+  const check = (what, { beside, keypad }) => browser.evaluate(`(async () => {
+    const $ = (id) => document.getElementById(id);
+    const box = (id) => $(id).getBoundingClientRect();
+    const c = box('screen'), t = box('captions'), k = box('keypad');
+    const problems = [];
+    const strip = $('captions');
+    if (strip.hidden) problems.push('no strip');
+    if (strip.scrollHeight > strip.clientHeight + 1) problems.push('the strip overflows: ' + strip.scrollHeight + ' > ' + strip.clientHeight);
+    for (const line of strip.children) {
+      const r = line.getBoundingClientRect();
+      if (r.top < t.top - 0.5 || r.bottom > t.bottom + 0.5) problems.push('a line out of sight: ' + line.textContent);
+    }
+    const apart = (a, b) => a.right <= b.left + 0.5 || b.right <= a.left + 0.5 || a.bottom <= b.top + 0.5 || b.bottom <= a.top + 0.5;
+    const rects = [['picture', c], ['strip', t], ['bar', box('bar')]];
+    if (${keypad}) rects.push(['keypad', k]);
+    for (const [n, r] of rects) {
+      if (r.left < -0.5 || r.top < -0.5 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5) problems.push(n + ' leaves the window');
+    }
+    for (let i = 0; i < rects.length; ++i) for (let j = i + 1; j < rects.length; ++j) {
+      if (!apart(rects[i][1], rects[j][1])) problems.push(rects[i][0] + ' overlaps ' + rects[j][0]);
+    }
+    if (document.documentElement.scrollHeight > innerHeight) problems.push('the page scrolls');
+    if (${beside}) {
+      if (Math.abs(t.left - c.right) > 0.5 || Math.abs(t.top - c.top) > 0.5) problems.push('the strip is not beside the picture');
+    } else {
+      if (Math.abs(t.top - c.bottom) > 0.5) problems.push('the strip is not right under the picture');
+      if (${keypad} && Math.abs(k.top - t.bottom) > 0.5) problems.push('the keypad is not right under the strip');
+    }
+    const dpr = devicePixelRatio, bar = $('bar').offsetHeight;
+    const areaW = innerWidth - (${beside} ? t.width : 0) - (${keypad} && innerWidth > innerHeight ? k.width : 0);
+    const areaH = innerHeight - bar - (${beside} ? 0 : t.height) - (${keypad} && innerWidth < innerHeight ? k.height : 0);
+    const [, , pw, ph] = await boltramixen.place(Math.floor(areaW * dpr), Math.floor(areaH * dpr), false);
+    if ($('screen').width !== pw || $('screen').height !== ph) problems.push('the picture is ' + $('screen').width + 'x' + $('screen').height + ', not ' + pw + 'x' + ph);
+    return { problems, lines: [...strip.children].map((p) => p.textContent),
+             rects: Object.fromEntries(rects.map(([n, r]) => [n, [r.left, r.top, r.width, r.height].map(Math.round).join(' ')])) };
+  })()`).then((r) => {
+    if (r.problems.length) fail(`${what}: ${r.problems.join('; ')} (${JSON.stringify(r)})`);
+    return r.lines;
+  });
+  const sizes = [
+    { what: 'an upright phone', width: 390, height: 844, dpr: 3, mobile: true, beside: false, keypad: true },
+    { what: 'a wide desktop', width: 1366, height: 768, dpr: 1, mobile: false, beside: true, keypad: false },
+    { what: 'a narrower desktop', width: 1024, height: 768, dpr: 1, mobile: false, beside: false, keypad: false },
+  ];
+  for (const size of sizes) {
+    await browser.send('Emulation.setDeviceMetricsOverride', { width: size.width, height: size.height, deviceScaleFactor: size.dpr, mobile: size.mobile });
+    await browser.send('Emulation.setTouchEmulationEnabled', { enabled: size.mobile, maxTouchPoints: size.mobile ? 5 : 1 });
+    const s = new Session(browser, `captions ${size.width}`);
+    await s.open(site.url + '?test=1&trace=1');
+    if (await browser.evaluate("document.getElementById('english').getAttribute('aria-pressed') !== 'true'")) {
+      await browser.evaluate("document.getElementById('english').click()");
+    }
+    if (size.mobile) {  // tapped, as a key would show a keyboard and take the keypad away
+      const at = await browser.evaluate("(() => { const r = document.getElementById('start').getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; })()");
+      await browser.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at] });
+      await browser.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    } else {
+      await type(browser, options.replay, ' ');
+    }
+    // The warning box, whole.
+    await browser.until("[...document.getElementById('captions').children].some((p) => p.textContent.includes('goes on by itself'))", `${size.what}: the warning box's captions`, 20);
+    const box = await check(`${size.what}, the warning box`, size);
+    if (!box.includes("Attention! Don't press Enter! After you type the number the program goes on by itself!!!")) fail(`${size.what}: the warning box's captions are ${JSON.stringify(box)}`);
+    await s.waitCount(MENU, 1);
+    await browser.until("[...document.getElementById('captions').children].some((p) => p.textContent === 'Type the right code!')", `${size.what}: the menu's captions`, 20);
+    const menu = await check(`${size.what}, the menu`, size);
+    for (const line of ['1: Bomber!', '2: Lotto!', '3: Quit']) if (!menu.includes(line)) fail(`${size.what}: the menu's captions are ${JSON.stringify(menu)}`);
+  }
+  console.log('ok: captions apart from the picture and keypad, never scrolling: under the picture on a phone (the keypad below them) and a narrower desktop, beside it on a wide one');
+};
+
+// Every way of pressing a key. The picture has a focus ring while it has the keys and says
+// "Click the game to type" while a control has them; Enter after Save session on the end screen
+// plays again. On a phone, a keypad button pressed by a click alone (a screen reader's or
+// switch's activation) acts as a tap does, and a tap (pointerdown, then click) acts once; the
+// "-" (which with Enter ends the game) stands away from the keys that correct.
+cases.press = async (browser, site) => {
+  const s = new Session(browser, 'press');
+  await s.open(site.url + '?test=1&trace=1');
+  await s.start();
+  await s.atWait('menu');
+  const focus = "({ active: document.activeElement.id, hint: !document.getElementById('unfocused').hidden, ring: getComputedStyle(document.getElementById('screen')).outlineStyle })";
+  let f = await browser.evaluate(focus);
+  if (f.active !== 'screen' || f.hint || f.ring === 'none') fail(`in play with the keys: ${JSON.stringify(f)}`);
+  await browser.evaluate("document.getElementById('mute').focus()");
+  await browser.until("!document.getElementById('unfocused').hidden", "'Click the game to type' with the focus on the bar", 5);
+  f = await browser.evaluate(`[${focus}, document.getElementById('unfocused').textContent, (() => { const u = document.getElementById('unfocused').getBoundingClientRect(), c = document.getElementById('screen').getBoundingClientRect(); return u.top >= c.top && u.bottom <= c.bottom && u.left >= c.left && u.right <= c.right; })()]`);
+  if (f[1] !== 'Click the game to type' || !f[2]) fail(`with the focus on the bar: ${JSON.stringify(f)}`);
+  const box = await browser.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()");
+  for (const type of ['mousePressed', 'mouseReleased']) {
+    await browser.send('Input.dispatchMouseEvent', { type, x: box[0], y: box[1], button: 'left', clickCount: 1 });
+  }
+  await browser.until("document.activeElement.id === 'screen' && document.getElementById('unfocused').hidden", 'the picture focused again, the line gone', 5);
+  // The end screen: Enter on Save session saves, the focus goes back to Play again, and the next
+  // Enter plays again.
+  await browser.send('Browser.setDownloadBehavior', { behavior: 'deny' });
+  await s.type('3');
+  await browser.until("boltramixen.ended === 0 && !document.getElementById('end').hidden", 'the end screen');
+  await browser.evaluate("document.getElementById('save-end').focus()");
+  await press(browser, { usage: 0x28, modifiers: 0, text: '' });
+  await browser.until("document.activeElement.id === 'again'", 'the focus back on Play again after saving', 5);
+  await press(browser, { usage: 0x28, modifiers: 0, text: '' });
+  await browser.until("boltramixen.state === 'running' && document.getElementById('end').hidden", 'Enter playing again after saving', 10);
+
+  // The phone's keypad.
+  await browser.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
+  await browser.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  const p = new Session(browser, 'press phone');
+  await p.open(site.url + '?test=1&trace=1');
+  const centre = (selector) => browser.evaluate(`(() => { const r = document.querySelector('${selector}').getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height }; })()`);
+  const tap = async (selector) => {
+    const { x, y } = await centre(selector);
+    await browser.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+    await browser.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  };
+  await tap('#start');
+  await p.waitCount(MENU, 1);
+  await browser.until("boltramixen.waiting === 'key'", 'the menu');
+  const key = (usage) => `#keypad [data-usage="${usage}"]`;
+  await browser.evaluate(`document.querySelector('${key('1E')}').click()`);  // no pointer: a click alone
+  p.keys += '1';
+  await p.atWait('difficulty after a click');
+  await tap(key('1E'));
+  p.keys += '1';
+  await p.atWait('defusal after a tap');
+  await tap(key('1F'));
+  p.keys += '2';
+  await p.atWait('a digit tapped once');
+  const minus = await centre(key('2D'));
+  for (const other of ['2A', '29']) {  // Backspace, Esc
+    const o = await centre(key(other));
+    if (Math.abs(minus.x - o.x) < 1.5 * minus.w && Math.abs(minus.y - o.y) < 1.5 * minus.h) {
+      fail(`the keypad's "-" stands next to ${other === '2A' ? 'Backspace' : 'Esc'}: ${JSON.stringify([minus, o])}`);
+    }
+  }
+  console.log('ok: a focus ring with the keys, "Click the game to type" without; Enter after saving plays again; a keypad click acts, a tap once; "-" away from Backspace and Esc');
+};
+
+// What a screen reader meets: the start screen a button with the focus at load (so that the
+// game's application role takes effect with no first Tab), the picture's label with no
+// Hungarian lang (the live region carries that), each toggle with either a changing label or
+// its pressed state, never both; and each line the program writes to standard error one
+// console error.
+cases.readers = async (browser, site) => {
+  const s = new Session(browser, 'readers');
+  const errors = [];
+  browser.on('Runtime.consoleAPICalled', (p) => { if (p.type === 'error') errors.push(p.args.map((a) => String(a.value ?? a.description)).join(' ')); });
+  await s.open(site.url + '?test=1');
+  const ax = async (selector) => {
+    const { root } = await browser.send('DOM.getDocument');
+    const { nodeId } = await browser.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+    const { nodes } = await browser.send('Accessibility.getPartialAXTree', { nodeId, fetchRelatives: false });
+    const node = nodes[0];
+    const pressed = (node.properties || []).find((p) => p.name === 'pressed');
+    return { role: node.role?.value, name: node.name?.value, pressed: pressed ? pressed.value.value : undefined };
+  };
+  await browser.until("document.activeElement.id === 'start'", 'the start screen focused at load', 10);
+  const start = await ax('#start');
+  if (start.role !== 'button' || !/^Press a key or click to start/.test(start.name)) fail(`the start screen to a screen reader: ${JSON.stringify(start)}`);
+  if (await browser.evaluate("document.getElementById('screen').hasAttribute('lang')")) fail('the picture says lang, its label being English');
+  for (const id of ['mute', 'english']) {
+    const before = await ax(`#${id}`);
+    await browser.evaluate(`document.getElementById('${id}').click()`);
+    const after = await ax(`#${id}`);
+    await browser.evaluate(`document.getElementById('${id}').click()`);
+    const labelChanges = before.name !== after.name, pressedChanges = before.pressed !== after.pressed;
+    if (labelChanges === pressedChanges) fail(`the toggle ${id} is ${JSON.stringify(before)}, then ${JSON.stringify(after)}: a changing label or a pressed state, one of the two`);
+    if (labelChanges && (before.pressed !== undefined || after.pressed !== undefined)) fail(`the toggle ${id} has a changing label and a pressed state: ${JSON.stringify([before, after])}`);
+  }
+  // A malformed session's line, to standard error.
+  errors.length = 0;
+  await browser.evaluate(`(() => {
+    const data = new DataTransfer();
+    data.items.add(new File(['BOLTRAMIXEN session 2, x\\nkeys {Nope}\\n'], 'bad.txt', { type: 'text/plain' }));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  })()`);
+  await browser.until("document.getElementById('start').textContent.includes('bad.txt is not a session')", 'the malformed session refused', 10);
+  await sleep(200);
+  const lines = errors.filter((e) => !e.startsWith('Failed to load'));
+  if (!lines.some((e) => e.includes('bad.txt:2:')) || lines.some((e) => e.trim() === '' || e.includes('\n'))) {
+    fail(`the program's standard error came to the console as ${JSON.stringify(lines)}`);
+  }
+  console.log(`ok: the start screen a focused button, the picture with no lang, each toggle told one way, standard error a console error a line (${lines.length})`);
+};
+
+// The page's Content-Security-Policy: only the site's own files, WebAssembly compiled, no
+// inline script or style. A game played (captions, a screenshot, a session saved) and a
+// session watched break none of it; an inline script put in the page is refused and reported,
+// which shows that the listener hears.
+cases.policy = async (browser, site) => {
+  await browser.send('Page.addScriptToEvaluateOnNewDocument', {
+    source: "window.violations = []; document.addEventListener('securitypolicyviolation', (e) => violations.push(`${e.effectiveDirective} ${e.blockedURI} ${e.sourceFile}:${e.lineNumber}`));" });
+  await browser.send('Browser.setDownloadBehavior', { behavior: 'deny' });
+  const s = new Session(browser, 'policy');
+  await s.open(site.url + '?test=1&trace=1');
+  const policy = await browser.evaluate("document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]')?.content ?? ''");
+  for (const part of ["default-src 'self'", "'wasm-unsafe-eval'", "style-src 'self'"]) {
+    if (!policy.includes(part)) fail(`the page's policy '${policy}' lacks ${part}`);
+  }
+  if (/unsafe-inline|unsafe-eval'|\*/.test(policy.replace("'wasm-unsafe-eval'", ''))) fail(`the page's policy allows too much: '${policy}'`);
+  if (await browser.evaluate("getComputedStyle(document.body).marginTop !== '0px'")) fail("the page's style sheet is not applied");
+  await browser.evaluate("document.getElementById('english').click()");
+  await s.start();
+  await s.type('11');
+  await s.draw(88, 1);
+  await s.type('5{Enter}');
+  await browser.until("boltramixen.waiting === 'key'", 'the hint');
+  await browser.evaluate("document.getElementById('screenshot').click(); document.getElementById('save').click()");
+  await sleep(300);
+  await s.open(site.url + '?test=1&session=sessions/defusal.txt');
+  await browser.until("document.getElementById('start').textContent.includes('watch defusal.txt')", 'the session offered', 20);
+  await type(browser, options.replay, ' ');
+  await browser.until("boltramixen.state === 'running'", 'watching', 10);
+  await sleep(500);
+  const seen = await browser.evaluate('violations');
+  if (seen.length) fail(`the page broke its policy: ${seen.join('; ')}`);
+  await browser.evaluate("(() => { const e = document.createElement('script'); e.textContent = 'window.inlineRan = true'; document.body.append(e); })()");
+  await browser.until('violations.length > 0', 'the inline script reported', 5);
+  if (await browser.evaluate('window.inlineRan === true')) fail('an inline script ran in the page');
+  console.log(`ok: the page plays, captions, saves and watches within its policy (${policy}); an inline script is refused`);
+};
+
+// The bar in one row: on a phone (390 and 360 wide) the sound and captions toggles and More,
+// which opens the rest above the bar, inside the window, and closes once one is used; on a wide
+// desktop everything in the row, no More. The Fit select drawn as the buttons are, light on the
+// dark bar, whatever the engine's native style.
+cases.bar = async (browser, site) => {
+  await browser.send('Browser.setDownloadBehavior', { behavior: 'deny' });
+  const row = () => browser.evaluate(`(() => {
+    const bar = document.getElementById('bar');
+    const menu = getComputedStyle(document.getElementById('rare')).position === 'absolute';
+    const inRow = [...bar.querySelectorAll('button, select, input')].filter((e) => e.offsetParent !== null && !(menu && e.closest('#rare')));
+    // Rows: the controls' middles, those within 8 px of each other one row.
+    const middles = inRow.map((e) => { const r = e.getBoundingClientRect(); return (r.top + r.bottom) / 2; }).sort((x, y) => x - y);
+    const rows = middles.filter((m, i) => i === 0 || m - middles[i - 1] > 8).length;
+    const b = bar.getBoundingClientRect();
+    return { rows, height: Math.round(b.height), ids: inRow.map((e) => e.id), right: Math.max(...inRow.map((e) => e.getBoundingClientRect().right)), width: innerWidth };
+  })()`);
+  const rareIds = ['fullscreen', 'volume', 'scale', 'screenshot', 'save', 'watch'];
+  for (const [width, height] of [[390, 844], [360, 640]]) {
+    await browser.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 3, mobile: true });
+    const s = new Session(browser, `bar ${width}`);
+    await s.open(site.url + '?test=1');
+    const r = await row();
+    if (r.rows !== 1 || r.right > r.width || r.height > 48 || r.ids.join() !== 'mute,english,more') fail(`the bar at ${width}x${height}: ${JSON.stringify(r)}`);
+    await browser.evaluate("document.getElementById('more').click()");
+    const open = await browser.evaluate(`(() => {
+      const rare = document.getElementById('rare').getBoundingClientRect();
+      const ids = ${JSON.stringify(rareIds)}.filter((id) => { const e = document.getElementById(id); return e.offsetParent !== null || e.hidden; });
+      return { ids, inside: rare.top >= 0 && rare.left >= 0 && rare.right <= innerWidth && rare.bottom <= document.getElementById('bar').getBoundingClientRect().top + 0.5,
+               expanded: document.getElementById('more').getAttribute('aria-expanded') };
+    })()`);
+    if (open.ids.length !== rareIds.length || !open.inside || open.expanded !== 'true') fail(`More at ${width}x${height}: ${JSON.stringify(open)}`);
+    await browser.evaluate("document.getElementById('screenshot').click()");
+    if (await browser.evaluate("getComputedStyle(document.getElementById('rare')).display !== 'none' || document.getElementById('more').getAttribute('aria-expanded') !== 'false'")) {
+      fail(`at ${width}x${height} the menu stays open after its Screenshot`);
+    }
+  }
+  await browser.send('Emulation.setDeviceMetricsOverride', { width: 1366, height: 768, deviceScaleFactor: 1, mobile: false });
+  const s = new Session(browser, 'bar wide');
+  await s.open(site.url + '?test=1');
+  const wide = await row();
+  if (wide.rows !== 1 || wide.ids.includes('more') || rareIds.some((id) => id !== 'fullscreen' && !wide.ids.includes(id))) fail(`the bar at 1366x768: ${JSON.stringify(wide)}`);
+  const select = await browser.evaluate("(() => { const c = getComputedStyle(document.getElementById('scale')), b = getComputedStyle(document.getElementById('mute')); return { color: c.color, background: c.backgroundColor, appearance: c.appearance, scheme: getComputedStyle(document.documentElement).colorScheme, button: [b.color, b.backgroundColor] }; })()");
+  if (select.color !== select.button[0] || select.background !== select.button[1] || select.appearance !== 'none' || select.scheme !== 'dark') {
+    fail(`the Fit select is not drawn as the buttons are: ${JSON.stringify(select)}`);
+  }
+  console.log('ok: the bar one row on phones with the rest behind More, opening inside the window and closing once used; all in the row on a wide desktop; the select drawn as the buttons');
+};
+
 // What a first visit loads, with an empty cache, until the first picture of the game: every
 // file Chromium asked the server for, gzip -9 each, at most FIRST_VISIT_BYTES in all. The install
 // icons (the web app manifest's) are outside the budget; the files asked for later (the program
@@ -1144,7 +1484,8 @@ cases.firstvisit = async (browser, site) => {
   await s.open(site.url + '?test=1&trace=1');
   await s.start();
   await browser.until('boltramixen.marks.firstPicture', 'the first picture');
-  const asked = [...new Set(site.requests.map((r) => (r.path === '/' ? '/index.html' : r.path)))];
+  // The service worker's own requests keep the whole site for offline, from the first picture on.
+  const asked = [...new Set(site.requests.filter((r) => !r.worker).map((r) => (r.path === '/' ? '/index.html' : r.path)))];
   const icons = new Set();
   for (const name of readdirSync(options.site).filter((f) => /\.webmanifest$|^manifest\.json$/.test(f))) {
     for (const icon of JSON.parse(readFileSync(join(options.site, name), 'utf8')).icons || []) {

@@ -9,7 +9,7 @@
 # --play in the Windows game to the runner's trace, picture and status. With SDL's
 # disk driver the recorded stream holds the game's tones; with no sound device (Wine here has
 # none) the game plays silently; settings, screenshot and trace go to folders whose names hold
-# letters beyond ASCII.
+# letters beyond ASCII, and the settings file the game makes has Windows line ends.
 # Test: windows.game @WINDOWS_ZIP@ @REPLAY@
 # Needs: windows_zip
 #   game_wine.sh ZIP REPLAY
@@ -241,7 +241,10 @@ end_session
 unset TRACE_DIR
 # The first run wrote its settings where Windows keeps them.
 settings="$profile/AppData/Roaming/boltramixen/boltramixen.conf"
-grep -q '^fullscreen = no$' "$settings" 2>/dev/null ||
+grep -q $'^fullscreen = no\r$' "$settings" 2>/dev/null ||
     fail "no settings in %APPDATA%\boltramixen: $(find "$profile" 2>/dev/null)"
+# Created by the game, the file has Windows line ends, every line.
+[ "$(grep -c $'\r$' "$settings")" -eq "$(wc -l <"$settings")" ] ||
+    fail "the settings file the game made has lines without CR LF: $(od -c "$settings" | head -n 5)"
 echo "ok: settings in %APPDATA%\boltramixen and a screenshot in Pictures for a user named '$user'"
 echo "game_wine: all passed"

@@ -11,7 +11,7 @@ ZIP=$1
 REPLAY=$2
 source "$(dirname "$0")/wine_lib.sh"
 make_wine_prefix
-WIN_REPLAY="$APP/boltramixen-replay.exe"
+WIN_REPLAY="$APP/tools/boltramixen-replay.exe"
 
 # name | --random values | keys
 cases=(

@@ -21,10 +21,15 @@ python3 - "$zip" <<'PY' || fail "the zip does not hold what it should"
 import sys, zipfile
 names = sorted(zipfile.ZipFile(sys.argv[1]).namelist())
 top = names[0].split("/")[0]
-want = sorted(f"{top}/{n}" for n in ("boltramixen.exe", "boltramixen-replay.exe", "SDL2.dll",
-                                     "README.txt", "LICENSE", "NOTICE.fonts"))
+want = sorted(f"{top}/{n}" for n in ("boltramixen.exe", "tools/boltramixen-replay.exe",
+                                     "SDL2.dll", "README.txt", "LICENSE.txt", "NOTICE.fonts.txt"))
 if names != want:
     sys.exit(f"entries {names}, want {want}")
+# The text files open in Notepad as they should: Windows line ends only.
+for name in ("README.txt", "LICENSE.txt", "NOTICE.fonts.txt"):
+    text = zipfile.ZipFile(sys.argv[1]).read(f"{top}/{name}")
+    if text.count(b"\n") == 0 or text.count(b"\n") != text.count(b"\r\n"):
+        sys.exit(f"{name} has line ends other than CR LF")
 PY
 
 # The sources as the working tree has them, in another folder; the libraries' source packages
@@ -40,7 +45,12 @@ JOBS=4 BOLTRAMIXEN_CACHE=off "$work/src/scripts/windows-deps.sh" "$work/deps" >"
     fail "the libraries: $(tail -n 20 "$work/deps.log")"
 grep -q "fetching" "$work/deps.log" && fail "the second build fetched sources: $(cat "$work/deps.log")"
 
+# The copy has no git: it is handed the version the first build worked out from the tree.
+first_version=$(sed -n 's/^#define BOLTRAMIXEN_VERSION "\(.*\)"$/\1/p' \
+    "$(dirname "$zip")/cross/generated/version.hpp")
+[ -n "$first_version" ] || fail "no version in the first build's $(dirname "$zip")/cross/generated/version.hpp"
 cmake -S "$work/src" -B "$work/cross" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DBOLTRAMIXEN_VERSION_TEXT="$first_version" \
     -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/mingw-w64-x86_64.cmake" \
     -DMINGW_DEPS_PREFIX="$work/deps/prefix" -DBUILD_TESTING=OFF -DBOLTRAMIXEN_CCACHE=OFF \
     -DBOLTRAMIXEN_NATIVE_ICONS="$icons" >"$work/configure.log" 2>&1 ||

@@ -12,9 +12,13 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
+#include "captions.hpp"
 #include "clock.hpp"
 #include "delay_timeline.hpp"
+#include "error_text.hpp"
+#include "hang_up.hpp"
 #include "pc_keyboard.hpp"
 #include "png_file.hpp"
 #include "runtime.hpp"
@@ -24,6 +28,7 @@
 #include "sdl_video.hpp"
 #include "timing_log.hpp"
 #include "window_title.hpp"
+#include "x11_errors.hpp"
 
 namespace platform {
 namespace {
@@ -34,6 +39,7 @@ class sdl_backend : public sdl_host {
         : options_(std::move(options)), start_ns_(monotonic_ns()) {
         sound_.set_volume(options_.volume);
         if (options_.mute) sound_.disable();
+        hang_up_as_terminate();
     }
     // Reached without finish only when something else ended the process, such as Xlib after
     // the display went away: the window is then left to the system, since destroying it would
@@ -48,7 +54,36 @@ class sdl_backend : public sdl_host {
         return static_cast<uint64_t>((monotonic_ns() - start_ns_) / 1'000'000);
     }
 
-    bool open_display() override { return video_.open(options_.window); }
+    bool open_display() override {
+        video_.show_captions(options_.captions);
+        return video_.open(options_.window);
+    }
+
+    // What the screen says, for the captions: the lines of the screen in the order they came,
+    // each typed line and the console's line after the lines before them.
+    void screen_cleared() override {
+        screen_.clear();
+        said_.clear();
+        line_at_.clear();
+        show_said();
+    }
+    void text_drawn(int16_t x, int16_t y, std::string_view text) override {
+        const size_t line = screen_.add(x, y, text);
+        if (line >= line_at_.size()) {
+            line_at_.push_back(said_.size());
+            said_.emplace_back();
+        }
+        said_[line_at_[line]] = screen_.line(line);
+        show_said();
+    }
+    void line_typed(std::string_view line) override {
+        said_.emplace_back(line);
+        show_said();
+    }
+    void console_line(std::string_view line) override {
+        said_.emplace_back(line);
+        show_said();
+    }
 
     void present(const surface& picture) override {
         present_began_ns_ = monotonic_ns();
@@ -103,6 +138,7 @@ class sdl_backend : public sdl_host {
     }
 
     void finish(int status, const surface& /*picture*/) override {
+        x11_ending();  // the status is decided: nothing X does from here changes it
         if (options_.hold_message && (status == 106 || status == 255) && video_.is_open()) {
             // The end as the PC's screen showed it once the program had ended.
             hold(end_screen(status), status == 106 ? "runtime error 106 - press a key to close"
@@ -122,6 +158,7 @@ class sdl_backend : public sdl_host {
     void pause_sound(bool paused) override { sound_.set(paused ? 0 : hertz_); }
     void show_watching(const std::string& line) override { set_status(line); }
     void hold_end(const surface& picture, const std::string& line) override {
+        x11_ending();  // the watched session's end is decided
         if (video_.is_open()) hold(picture, line);
     }
 
@@ -159,9 +196,12 @@ class sdl_backend : public sdl_host {
                 }
                 timeout_ms = static_cast<int>(std::min<int64_t>(left_ms, INT32_MAX));
             }
-            if (resize_settles_ns_ != 0)
-                timeout_ms =
-                    timeout_ms < 0 ? settle_left_ms() : std::min(timeout_ms, settle_left_ms());
+            // A settling resize, and the title's notice, wake the wait when their time is up.
+            for (const int64_t at : {resize_settles_ns_, video_.note_ends_ns()}) {
+                if (at == 0) continue;
+                const int left = left_ms(at);
+                timeout_ms = timeout_ms < 0 ? left : std::min(timeout_ms, left);
+            }
             SDL_Event event;
             const int got =
                 timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
@@ -203,9 +243,9 @@ class sdl_backend : public sdl_host {
         video_.set_hint(utf8_to_cp437(line));
     }
 
-    int settle_left_ms() const {
-        const int64_t left = (resize_settles_ns_ - monotonic_ns()) / 1'000'000;
-        return static_cast<int>(std::max<int64_t>(1, left + 1));
+    static int left_ms(int64_t at_ns) {
+        const int64_t left = (at_ns - monotonic_ns()) / 1'000'000;
+        return static_cast<int>(std::clamp<int64_t>(left + 1, 1, INT32_MAX));
     }
 
     // The window as the player left it, for the next start.
@@ -226,10 +266,35 @@ class sdl_backend : public sdl_host {
             if (options_.tell_screenshots)
                 std::fprintf(stderr, "boltramixen: screenshot saved to %s\n", path.c_str());
             trace_host_event("screenshot " + path);
+            set_notice("screenshot saved to " + path);
         } else {
+            const std::string why = error_text(errno);
             std::fprintf(stderr, "boltramixen: cannot write the screenshot %s: %s\n", path.c_str(),
-                         std::strerror(errno));
+                         why.c_str());
+            set_notice("screenshot not saved: " + why);
         }
+    }
+
+    // A passing notice, for two seconds: in the title, and below the picture in full screen.
+    void set_notice(const std::string& notice) {
+        title_.notice = notice;
+        video_.set_title(title_.text());
+        video_.show_note(utf8_to_cp437(notice));
+    }
+
+    void show_said() {
+        std::vector<std::string> english;
+        for (const std::string& text : said_) {
+            // A line captioned empty is part of a sentence an earlier line says whole.
+            std::string line = text.empty() ? std::string() : caption_cp437(text);
+            if (!line.empty()) english.push_back(std::move(line));
+        }
+        video_.set_captions(std::move(english));
+    }
+
+    void toggle_captions() {
+        video_.show_captions(!video_.captions_shown());
+        if (options_.remember_captions) options_.remember_captions(video_.captions_shown());
     }
 
     void shut_down() {
@@ -247,6 +312,10 @@ class sdl_backend : public sdl_host {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (handle(event, keys, pressed)) return true;
+        }
+        if (video_.end_note_if_due()) {
+            title_.notice.clear();
+            video_.set_title(title_.text());
         }
         video_.redraw_if_due();
         if (resize_settles_ns_ != 0 && monotonic_ns() >= resize_settles_ns_) remember();
@@ -278,6 +347,9 @@ class sdl_backend : public sdl_host {
             case sdl_event_meaning::screenshot:
                 screenshot();
                 break;
+            case sdl_event_meaning::captions:
+                toggle_captions();
+                break;
             case sdl_event_meaning::picture_lost:
                 video_.picture_lost();
                 break;
@@ -305,6 +377,9 @@ class sdl_backend : public sdl_host {
     int64_t present_began_ns_ = 0;
     key_queue ignored_keys_;  // the keys pressed while the end is held
     window_title title_;
+    screen_text screen_;             // the texts on screen, as lines
+    std::vector<std::string> said_;  // its lines, typed lines and the console's, in order
+    std::vector<size_t> line_at_;    // where each of screen_'s lines stands in said_
 };
 
 }  // namespace

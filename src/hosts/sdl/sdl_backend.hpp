@@ -23,6 +23,10 @@ struct sdl_host_options {
     bool hold_message = false;
     // Whether a saved screenshot is named on standard error (its failure always is).
     bool tell_screenshots = true;
+    // English captions of the screens' texts in a strip beside the picture (Alt+C toggles
+    // them); told when the player toggles them.
+    bool captions = false;
+    std::function<void(bool captions)> remember_captions;
     // Told when the player changes the window: Alt+Enter, or a resize or (un)maximising once
     // it has settled. The size is the window's out of full screen and maximised.
     std::function<void(bool fullscreen, bool maximised, int width, int height)> remember;

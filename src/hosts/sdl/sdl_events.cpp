@@ -2,6 +2,8 @@
 // SDL events to key bytes and window happenings.
 #include "sdl_events.hpp"
 
+#include "x11_errors.hpp"
+
 namespace platform {
 
 key_press sdl_key_press(const SDL_Keysym& key) {
@@ -20,6 +22,9 @@ sdl_event_meaning sdl_events::handle(const SDL_Event& event, key_queue& keys) {
     switch (event.type) {
         case SDL_QUIT:
             return sdl_event_meaning::window_closed;
+        case SDL_SYSWMEVENT:  // another program destroyed the window: a close
+            return x11_window_destroyed(event) ? sdl_event_meaning::window_closed
+                                               : sdl_event_meaning::nothing;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
@@ -42,6 +47,9 @@ sdl_event_meaning sdl_events::handle(const SDL_Event& event, key_queue& keys) {
                     return sdl_event_meaning::full_screen;
                 case host_key::screenshot:
                     return sdl_event_meaning::screenshot;
+                case host_key::captions:
+                    text_taken_ = true;  // the "c" the system may type with it
+                    return sdl_event_meaning::captions;
                 case host_key::none:
                     break;
             }

@@ -20,8 +20,10 @@ enum class sdl_event_meaning {
     key_down,       // a key was pressed (its bytes, if any, are queued)
     full_screen,    // Alt+Enter: full screen asked for or left; no key
     screenshot,     // Print Screen or Ctrl+F5: the picture is to be saved; no key
+    captions,       // Alt+C: the English captions on or off; no key
     picture_lost,   // the window must be drawn again
-    window_closed,  // the window's close button, or a quit request (SIGINT, SIGTERM)
+    window_closed,  // the window's close button, its destruction by another program, or a quit
+                    // request (SIGINT, SIGTERM, SIGHUP)
 };
 
 class sdl_events {

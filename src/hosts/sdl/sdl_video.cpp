@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "clock.hpp"
 #include "fonts.hpp"
 #include "icon.hpp"
 #include "x11_errors.hpp"
@@ -116,14 +117,12 @@ bool sdl_video::open(const window_settings& settings) {
 #endif
     silence_wayland();
     const bool no_display_named = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+    take_x11_errors();  // before SDL's X11 driver, which keeps the handler it finds
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         no_display_ = true;
         no_window(no_display_named ? "no display (DISPLAY is not set)" : SDL_GetError());
         return false;
     }
-    if (const char* driver = SDL_GetCurrentVideoDriver();
-        driver && std::string_view(driver) == "x11")
-        forgive_late_wakeups();
     if (shows_nothing(SDL_GetCurrentVideoDriver())) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         no_display_ = true;
@@ -158,8 +157,8 @@ bool sdl_video::open(const window_settings& settings) {
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (settings.maximised) flags |= SDL_WINDOW_MAXIMIZED;
-    window_ =
-        SDL_CreateWindow("BOLTRAMIXEN", x, y, to_pixels(size.width), to_pixels(size.height), flags);
+    window_ = SDL_CreateWindow(title_.c_str(), x, y, to_pixels(size.width), to_pixels(size.height),
+                               flags);
     if (!window_) {
         no_window(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -169,6 +168,7 @@ bool sdl_video::open(const window_settings& settings) {
     // A screen smaller than 640x480 lets the window be as small as the screen.
     SDL_SetWindowMinimumSize(window_, to_pixels(std::min(screen_width, size.width)),
                              to_pixels(std::min(screen_height, size.height)));
+    watch_x11_window(window_);
     if (known_room && !settings.fullscreen && !settings.maximised) keep_frame_on_screen(usable);
     follow_display();
     if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -254,7 +254,33 @@ void sdl_video::follow_display() {
 }
 
 void sdl_video::set_title(const std::string& title) {
-    if (window_) SDL_SetWindowTitle(window_, title.c_str());
+    title_ = title;
+    if (window_) SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+void sdl_video::show_note(const std::string& note) {
+    if (!window_) return;
+    note_ = note;
+    note_ends_ns_ = monotonic_ns() + note_ns;
+    redraw_due_ = true;
+}
+
+bool sdl_video::end_note_if_due() {
+    if (note_.empty() || monotonic_ns() < note_ends_ns_) return false;
+    note_.clear();
+    redraw_due_ = true;
+    return true;
+}
+
+void sdl_video::show_captions(bool on) {
+    captions_on_ = on;
+    redraw_due_ = true;
+}
+
+void sdl_video::set_captions(std::vector<std::string> lines) {
+    if (lines == captions_) return;
+    captions_ = std::move(lines);
+    if (captions_on_) redraw_due_ = true;
 }
 
 void sdl_video::set_hint(const std::string& hint) {
@@ -263,6 +289,7 @@ void sdl_video::set_hint(const std::string& hint) {
 }
 
 void sdl_video::close() {
+    note_.clear();
     if (window_) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -287,22 +314,30 @@ bool sdl_video::toggle_full_screen() {
     return !full;
 }
 
-// Draws the last shown picture into the window, placed by the scale mode and centred on black.
+// Draws the last shown picture into the window, placed by the scale mode and centred on black;
+// the captions' strip, when shown, is taken out of the window first.
 void sdl_video::redraw() {
     redraw_due_ = false;
     if (!window_ || !shown_) return;
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) return;
-    placement at = place_picture(target->w, target->h, scale_);
+    const strip_placement strip =
+        place_with_strip(target->w, target->h, scale_, caption_columns, caption_rows);
+    // The room the picture and the hint's line have: the window, or what the strip leaves.
+    int room_w = target->w, room_h = target->h;
+    if (captions_on_ && strip.beside) room_w -= strip.strip.width;
+    if (captions_on_ && !strip.beside) room_h -= strip.strip.height;
+    placement at = place_picture(room_w, room_h, scale_);
     // The hint's line: the console font at the picture's whole scale, half a line of black
-    // above and below it.
-    const bool hint_shown = !hint_.empty() && full_screen();
+    // above and below it. A note (a screenshot saved) stands in it for its two seconds.
+    const std::string& hint = note_.empty() ? hint_ : note_;
+    const bool hint_shown = !hint.empty() && full_screen();
     int hint_scale = std::max(1, at.width / screen_width);
-    const int hint_width = static_cast<int>(hint_.size()) * cell_width;
-    while (hint_scale > 1 && hint_width * hint_scale > target->w) --hint_scale;
-    const int strip = 2 * cell_height * hint_scale;
-    if (hint_shown && target->h - (at.y + at.height) < strip)
-        at = place_picture(target->w, target->h - strip, scale_);
+    const int hint_width = static_cast<int>(hint.size()) * cell_width;
+    while (hint_scale > 1 && hint_width * hint_scale > room_w) --hint_scale;
+    const int hint_strip = 2 * cell_height * hint_scale;
+    if (hint_shown && room_h - (at.y + at.height) < hint_strip)
+        at = place_picture(room_w, room_h - hint_strip, scale_);
     const int x0 = std::max(0, at.x), x1 = std::min(target->w, at.x + at.width);
     const int y0 = std::max(0, at.y), y1 = std::min(target->h, at.y + at.height);
 
@@ -323,21 +358,32 @@ void sdl_video::redraw() {
     }
     if (hint_shown) {
         const int below = std::max(0, at.y + at.height);
-        draw_hint(target, below + (target->h - below - cell_height * hint_scale) / 2, hint_scale);
+        draw_text(target, hint, (room_w - hint_width * hint_scale) / 2,
+                  below + (room_h - below - cell_height * hint_scale) / 2, hint_scale);
+    }
+    if (captions_on_) {
+        // The latest lines that fit, a cell in from the strip's left, from half a line down.
+        const size_t first = captions_.size() > caption_rows ? captions_.size() - caption_rows : 0;
+        const int step = cell_height * strip.scale;
+        int top = strip.strip.y + step / 2;
+        for (size_t i = first; i < captions_.size(); ++i, top += step) {
+            draw_text(target, captions_[i].substr(0, caption_columns),
+                      strip.strip.x + cell_width * strip.scale, top, strip.scale);
+        }
     }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     SDL_UpdateWindowSurface(window_);
 }
 
-// The hint, light grey in the console's 8x16 font, each font pixel a scale x scale block,
-// centred across the window with its top at top; clipped at the window's edges.
-void sdl_video::draw_hint(SDL_Surface* target, int top, int scale) {
+// Text, light grey in the console's 8x16 font, each font pixel a scale x scale block, its
+// top-left corner at (left, top); clipped at the window's edges.
+void sdl_video::draw_text(SDL_Surface* target, const std::string& text, int left, int top,
+                          int scale) {
     const Uint32 grey = SDL_MapRGB(target->format, 0xAA, 0xAA, 0xAA);
     const int depth = target->format->BytesPerPixel;
-    const int left = (target->w - static_cast<int>(hint_.size()) * cell_width * scale) / 2;
     auto* base = static_cast<uint8_t*>(target->pixels);
-    for (size_t i = 0; i < hint_.size(); ++i) {
-        const uint8_t* glyph = fonts::bitmap_8x16[static_cast<uint8_t>(hint_[i])];
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint8_t* glyph = fonts::bitmap_8x16[static_cast<uint8_t>(text[i])];
         for (int y = 0; y < cell_height * scale; ++y) {
             const int row = top + y;
             if (row < 0 || row >= target->h) continue;

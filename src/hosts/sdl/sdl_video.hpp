@@ -61,11 +61,28 @@ class sdl_video {
     // the one it goes back to. A size the window was shrunk to at its opening counts as the
     // one asked for, until the player makes it another.
     void remembered_size(int& width, int& height);
-    // The window's title (the end message's hint).
+    // The window's title (window_title.hpp composes it).
     void set_title(const std::string& title);
+    // A passing note (a screenshot saved, or why not; code page 437) for two seconds, in full
+    // screen on the hint's line below the picture; end_note_if_due takes it away once they are
+    // up, and says so.
+    void show_note(const std::string& note);
+    bool end_note_if_due();
+    static constexpr int64_t note_ns = 2'000'000'000;
+    // When the note's two seconds are up (monotonic_ns), for the host's waits to wake then;
+    // 0 when there is none.
+    int64_t note_ends_ns() const { return note_.empty() ? 0 : note_ends_ns_; }
     // A line the host shows below the picture in full screen, where the title bar is hidden;
     // empty for none. The picture moves up, or shrinks, where the black below it is too low.
     void set_hint(const std::string& hint);
+    // The English captions' strip: whether it is shown, and its lines (code page 437, the
+    // latest last; the strip shows those that fit).
+    void show_captions(bool on);
+    bool captions_shown() const { return captions_on_; }
+    void set_captions(std::vector<std::string> lines);
+    // The strip's size in console cells.
+    static constexpr int caption_columns = 46;
+    static constexpr int caption_rows = 4;
 
   private:
     void keep_frame_on_screen(const SDL_Rect& usable);
@@ -76,7 +93,7 @@ class sdl_video {
     int to_units(int pixels) const { return (pixels * 96 + dpi_ / 2) / dpi_; }
     void draw_whole_multiple(SDL_Surface* target, const placement& at);
     void draw_sharp(SDL_Surface* target, const placement& at);
-    void draw_hint(SDL_Surface* target, int top, int scale);
+    void draw_text(SDL_Surface* target, const std::string& text, int left, int top, int scale);
 
     SDL_Window* window_ = nullptr;
     bool no_display_ = false;
@@ -91,6 +108,11 @@ class sdl_video {
     scale_mode scale_ = scale_mode::fit;
     bool redraw_due_ = false;
     std::string hint_;
+    std::string title_ = "BOLTRAMIXEN";
+    std::string note_;  // shown until the timer's two seconds are up
+    int64_t note_ends_ns_ = 0;
+    bool captions_on_ = false;
+    std::vector<std::string> captions_;
     int windowed_width_ = screen_width;  // in scaled units
     int windowed_height_ = screen_height;
     window_size asked_{screen_width, screen_height};  // the size the settings asked for

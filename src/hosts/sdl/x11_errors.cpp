@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The X11 error handler that forgives SDL's late wake-ups (x11_errors.hpp).
+// This host's X11 error handler (x11_errors.hpp).
 #include "x11_errors.hpp"
 
-#if defined(__linux__) && __has_include(<X11/Xlib.h>)
+#if defined(__linux__) && __has_include(<X11/Xlib.h>) && defined(SDL_VIDEO_DRIVER_X11)
 #define BOLTRAMIXEN_X11 1
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <dlfcn.h>
@@ -11,13 +12,16 @@
 
 namespace platform {
 
-bool late_wakeup(int error_code, int request_code) {
+bool forgiven_x11_error(int error_code, int request_code, unsigned long resource,
+                        unsigned long window, bool ending) {
 #ifdef BOLTRAMIXEN_X11
-    return error_code == BadWindow && request_code == X_SendEvent;
+    if (ending) return true;
+    if (error_code == BadWindow && request_code == X_SendEvent) return true;
+    return window != 0 && resource == window &&
+           (error_code == BadWindow || error_code == BadDrawable);
 #else
-    (void)error_code;
-    (void)request_code;
-    return false;
+    (void)error_code, (void)request_code, (void)resource, (void)window;
+    return ending;
 #endif
 }
 
@@ -25,27 +29,63 @@ bool late_wakeup(int error_code, int request_code) {
 namespace {
 
 using error_handler = int (*)(Display*, XErrorEvent*);
-error_handler handler_before = nullptr;
+error_handler xlib_handler = nullptr;
+Window game_window = 0;
+bool ending_now = false;
 
-int forgiving_handler(Display* display, XErrorEvent* error) {
-    if (late_wakeup(error->error_code, error->request_code)) return 0;
-    return handler_before ? handler_before(display, error) : 0;
+int handler(Display* display, XErrorEvent* error) {
+    if (forgiven_x11_error(error->error_code, error->request_code, error->resourceid, game_window,
+                           ending_now))
+        return 0;
+    return xlib_handler ? xlib_handler(display, error) : 0;
 }
 
 }  // namespace
 #endif
 
-void forgive_late_wakeups() {
+void take_x11_errors() {
 #ifdef BOLTRAMIXEN_X11
-    // SDL loaded libX11 itself; this host takes the library SDL uses, never a second one.
-    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    // The libX11 that SDL loads is this one; it stays loaded, with this handler, after SDL lets
+    // go of it.
+    static void* const x11 = dlopen("libX11.so.6", RTLD_LAZY);
     if (!x11) return;
     using set_handler = error_handler (*)(error_handler);
     if (auto set = reinterpret_cast<set_handler>(dlsym(x11, "XSetErrorHandler"))) {
-        const error_handler before = set(&forgiving_handler);
-        if (before != &forgiving_handler) handler_before = before;
+        const error_handler before = set(&handler);
+        if (before != &handler) xlib_handler = before;
     }
-    dlclose(x11);
+#endif
+}
+
+void watch_x11_window(SDL_Window* window) {
+#ifdef BOLTRAMIXEN_X11
+    game_window = 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    game_window = info.info.x11.window;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+#else
+    (void)window;
+#endif
+}
+
+void x11_ending() {
+#ifdef BOLTRAMIXEN_X11
+    ending_now = true;
+#endif
+}
+
+bool x11_window_destroyed(const SDL_Event& event) {
+#ifdef BOLTRAMIXEN_X11
+    if (event.type != SDL_SYSWMEVENT || !event.syswm.msg ||
+        event.syswm.msg->subsystem != SDL_SYSWM_X11 || game_window == 0)
+        return false;
+    const XEvent& x = event.syswm.msg->msg.x11.event;
+    return x.type == DestroyNotify && x.xdestroywindow.window == game_window;
+#else
+    (void)event;
+    return false;
 #endif
 }
 

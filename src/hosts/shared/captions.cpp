@@ -3,6 +3,8 @@
 #include "captions.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 
 #include "pc_keyboard.hpp"
@@ -13,15 +15,16 @@ namespace {
 constexpr std::string_view number_mark = "{N}";
 
 // Every text the game draws, as drawn (the difficulty menu's second line ends in a blank), in
-// the order the game shows them; then the lines the console and the terminal show.
+// the order the game shows them; then the lines the console and the terminal show. A sentence
+// the game breaks over lines is said whole at its first line, the others captioned empty.
 constexpr glossary_row rows[] = {
     {"Title", "BOLTRAMIXEN", "BOLTRAMIXEN", "the game's name"},
-    {"Title, red box", "FIGYELEM! NE NYOMJ", "Attention! Don't press",
-     "the box's four lines: don't press Enter, the program goes on by itself after the number "
-     "(true of the menus; see above)"},
-    {"Title, red box", "ENTERT!A SZAM BEIRASA", "Enter! After you type", ""},
-    {"Title, red box", "UTAN A PROGRAM AUTO-", "the number the program", ""},
-    {"Title, red box", "MATIKUSAN BELEP!!!", "goes on by itself!!!", ""},
+    {"Title, red box", "FIGYELEM! NE NYOMJ",
+     "Attention! Don't press Enter! After you type the number the program goes on by itself!!!",
+     "the box's four lines, one sentence (true of the menus; see above)"},
+    {"Title, red box", "ENTERT!A SZAM BEIRASA", "", "in the sentence above"},
+    {"Title, red box", "UTAN A PROGRAM AUTO-", "", "in the sentence above"},
+    {"Title, red box", "MATIKUSAN BELEP!!!", "", "in the sentence above"},
     {"Main menu", "1 : Bomber!", "1: Bomber!", "the bomb-code game"},
     {"Main menu", "2 : Lotto!", "2: Lotto!", "the card game"},
     {"Main menu", "3 : Kilepes", "3: Quit", ""},
@@ -41,7 +44,7 @@ constexpr glossary_row rows[] = {
      "Sorry, you have no more money for the defusal", ""},
     {"Report", "{N} probalkozasod volt", "You had {N} tries",
      "the number and the words are drawn apart, on one line"},
-    {"Report", "{N} penzed van", "You have {N} money", "as the number of tries"},
+    {"Report", "{N} penzed van", "Your money: {N}", "as the number of tries"},
     {"Report", "Akarsz meg jatszani?(1=igen/2=nem)",
      "Do you want to play again? (1 = yes / 2 = no)", ""},
     {"Cards",
@@ -56,7 +59,7 @@ constexpr glossary_row rows[] = {
     {"Cards", "A {N}. kartya volt a legnagyobb!", "Card {N} was the highest!",
      "the same for card 2 or 3"},
     {"Cards", "Sajnos rossz szamra tippeltel", "Sorry, you guessed the wrong number", ""},
-    {"Cards", "DE dontetlen", "BUT it is a tie", "your card shares the highest value with another"},
+    {"Cards", "DE dontetlen", "But it's a tie.", "your card shares the highest value with another"},
     {"Cards", "1:Bomber!, 2:Ujrainditas, 3:Kilepes", "1: Bomber!, 2: Restart, 3: Quit",
      "Restart is the cards again; the key goes to the main menu"},
     {"Menus, cards, report", "{N}", "{N}",
@@ -147,6 +150,35 @@ std::string markdown_cell(std::string_view text) {
     }
 }
 
+// UTF-8 text for roff: the backslash, the minus and a leading dot or quote escaped, every
+// character beyond ASCII as its \[uXXXX] (troff reads bytes); "{N}" italic.
+std::string roff_text(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<uint8_t>(text[i]);
+        if (text.substr(i, number_mark.size()) == number_mark) {
+            out += "\\fIN\\fP";
+            i += number_mark.size() - 1;
+        } else if (byte >= 0xC0) {
+            const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+            char32_t code = byte & (0x7F >> length);
+            for (int k = 1; k < length && i + 1 < text.size(); ++k)
+                code = (code << 6) | (static_cast<uint8_t>(text[++i]) & 0x3F);
+            char escape[16];
+            std::snprintf(escape, sizeof escape, "\\[u%04X]", static_cast<unsigned>(code));
+            out += escape;
+        } else if (text[i] == '\\') {
+            out += "\\e";
+        } else if (text[i] == '-') {
+            out += "\\-";
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+    return out;
+}
+
 }  // namespace
 
 std::span<const glossary_row> glossary() {
@@ -155,6 +187,17 @@ std::span<const glossary_row> glossary() {
 
 std::string caption(std::string_view cp437) {
     return caption_of(cp437).value_or(std::string());
+}
+
+std::string caption_cp437(std::string_view cp437) {
+    const std::optional<std::string> english = caption_of(cp437);
+    if (!english) return std::string(cp437);
+    std::string text = *english;
+    for (const std::string_view dash : {"\u2013", "\u2014", "\u2212"}) {
+        for (size_t at; (at = text.find(dash)) != std::string::npos;)
+            text.replace(at, dash.size(), "-");
+    }
+    return utf8_to_cp437(text);
 }
 
 bool has_caption(std::string_view cp437) {
@@ -166,6 +209,17 @@ std::string glossary_markdown() {
     for (const glossary_row& row : table) {
         out += "| " + std::string(row.screen) + " | " + markdown_cell(cp437_to_utf8(row.text)) +
                " | " + markdown_cell(row.caption) + " | " + std::string(row.note) + " |\n";
+    }
+    return out;
+}
+
+std::string glossary_roff() {
+    std::string out;
+    for (const glossary_row& row : table) {
+        out += ".TP\n\\(lq" + roff_text(cp437_to_utf8(row.text)) + "\\(rq \\(em " +
+               roff_text(row.screen) + "\n" + roff_text(row.caption);
+        if (!row.note.empty()) out += " (" + roff_text(row.note) + ")";
+        out += "\n";
     }
     return out;
 }

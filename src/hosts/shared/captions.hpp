@@ -16,7 +16,7 @@ namespace platform {
 struct glossary_row {
     std::string_view screen;   // where it shows
     std::string_view text;     // as the program has it: code page 437
-    std::string_view caption;  // English, UTF-8, as short as the text
+    std::string_view caption;  // English, UTF-8 (empty: said whole by an earlier row)
     std::string_view note;     // what a reader may want to know besides, or ""
 };
 std::span<const glossary_row> glossary();
@@ -26,12 +26,19 @@ std::span<const glossary_row> glossary();
 // has one, the two captions with a blank between (a line of several texts). Empty when no
 // split fits.
 std::string caption(std::string_view cp437);
+// The caption again in code page 437, for a host that draws it in the console font: a dash
+// the code page lacks as '-'; a text without a caption as it is.
+std::string caption_cp437(std::string_view cp437);
 // Whether caption has an answer for the text.
 bool has_caption(std::string_view cp437);
 
 // The glossary as the rows of a Markdown table (Screen | Text | In English | Notes), one line
 // each, UTF-8, "{N}" as *N*.
 std::string glossary_markdown();
+
+// The glossary as manual page paragraphs (roff, UTF-8): each text in quotes with its screen,
+// then its English and note; "{N}" as an italic N.
+std::string glossary_roff();
 
 // The texts of the screen now showing, gathered into lines: the texts drawn with one y make
 // one line, left to right, a blank between two; a text drawn where one was (same x and y)

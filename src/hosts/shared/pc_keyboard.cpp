@@ -111,6 +111,7 @@ host_key desktop_host_key(const key_press& key) {
     // The PC never passed Print Screen to a program as a key.
     if (key.usage == hid::print_screen) return host_key::screenshot;
     if (key.ctrl && !key.alt && key.usage == hid::f1 + 4) return host_key::screenshot;
+    if (key.alt && !key.ctrl && key.letter == 'c') return host_key::captions;
     return host_key::none;
 }
 

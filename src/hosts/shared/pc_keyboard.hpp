@@ -92,8 +92,9 @@ pc_key translate_key(const key_press& key);
 
 // The keys a desktop host keeps for itself: the game never reads them. Alt+Enter (either
 // Enter) switches full screen; Print Screen, and Ctrl+F5 (which desktops leave alone, while
-// most bind Print Screen to their own screenshot tool), save the picture.
-enum class host_key { none, full_screen, screenshot };
+// most bind Print Screen to their own screenshot tool), save the picture; Alt+C (without Ctrl:
+// Ctrl+Alt is AltGr, which types text) turns the English captions on or off.
+enum class host_key { none, full_screen, screenshot, captions };
 host_key desktop_host_key(const key_press& key);
 
 // The keys the page leaves to the browser, although some would give the game a byte: any key

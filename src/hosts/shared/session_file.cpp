@@ -4,10 +4,16 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#if !defined(_WIN32) && !defined(__wasm__)
+#include <sys/stat.h>
+#endif
+
 #include "backend.hpp"
+#include "error_text.hpp"
 #include "file_names.hpp"
 #include "input_text.hpp"
 
@@ -166,7 +172,7 @@ bool session_writer::open(const std::string& path, std::string_view program, std
     // By its UTF-8 name, and as bytes: the same file on Windows (LF line ends).
     std::FILE* file = open_file(path, "wb");
     if (!file) {
-        error = std::strerror(errno);
+        error = error_text(errno);
         return false;
     }
     std::time_t now = std::time(nullptr);
@@ -185,7 +191,8 @@ bool session_writer::open(const std::string& path, std::string_view program, std
 void session_writer::open(std::FILE* file, std::string_view program, std::string_view recorded_at) {
     file_ = file;
     write(std::string(session_format) + ", " + std::string(program) + "\n# recorded " +
-          std::string(recorded_at) + "; watch it with boltramixen --play FILE\n");
+          std::string(recorded_at) + "; watch it with boltramixen --play FILE\n" +
+          "# or on the game's web page with Watch a session\n");
 }
 
 void session_writer::write(std::string_view text) {
@@ -193,7 +200,7 @@ void session_writer::write(std::string_view text) {
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0)
         return;
-    failure_ = errno ? std::strerror(errno) : "write error";
+    failure_ = errno ? error_text(errno) : "write error";
     if (!path_.empty())
         std::fprintf(stderr, "boltramixen: cannot write %s: %s; the game goes on unrecorded\n",
                      path_.c_str(), failure_.c_str());
@@ -267,8 +274,28 @@ void session_writer::end(int status, std::string_view how) {
     flush_pending_zero();
     end_keys_line();
     write("end " + std::to_string(status) + " " + std::string(how) + "\n");
+    if (file_ && failure_.empty() && !path_.empty() && !still_named()) {
+        failure_ = "removed while the game played";
+        std::fprintf(stderr,
+                     "boltramixen: the session could not be kept: %s, or its folder, was %s\n",
+                     path_.c_str(), failure_.c_str());
+    }
     if (file_) std::fclose(file_);
     file_ = nullptr;
+}
+
+// Whether the file's name still leads to the file written: the file, or the folder it is in,
+// may have been removed (or replaced) while the game played, which the writes never notice.
+bool session_writer::still_named() const {
+#if defined(_WIN32) || defined(__wasm__)
+    return true;  // an open file cannot be removed on Windows, nor its folder; the page has none
+#else
+    struct stat written {};
+    struct stat named {};
+    if (fstat(fileno(file_), &written) != 0) return true;
+    return stat(path_.c_str(), &named) == 0 && named.st_dev == written.st_dev &&
+           named.st_ino == written.st_ino;
+#endif
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 //
 //   BOLTRAMIXEN session 2, boltramixen 1.2.0
 //   # recorded 2026-12-22 18:30:12 UTC; watch it with boltramixen --play FILE
+//   # or on the game's web page with Watch a session
 //   keys {think 840}1{wait 1200}1
 //   random 88 56
 //   keys {think 1320}5{think 410}7{think 630}{Enter}
@@ -101,6 +102,7 @@ class session_writer : public session_recorder {
     void put(std::string_view text);
     void end_keys_line();
     void flush_pending_zero();
+    bool still_named() const;
 
     std::FILE* file_ = nullptr;
     std::string path_;  // for the warning; empty: none

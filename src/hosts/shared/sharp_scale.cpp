@@ -54,6 +54,28 @@ placement place_picture(int target_width, int target_height, scale_mode mode) {
     return {floor_half(target_width - width), floor_half(target_height - height), width, height};
 }
 
+strip_placement place_with_strip(int target_width, int target_height, scale_mode mode, int columns,
+                                 int rows) {
+    int scale = std::max(1, std::min(target_width / screen_width, target_height / screen_height));
+    while (scale > 1 && columns * cell_width * scale > target_width) --scale;
+    const int below_height = (rows + 1) * cell_height * scale;
+    const int beside_width = (columns + 2) * cell_width * scale;
+    strip_placement below{place_picture(target_width, target_height - below_height, mode),
+                          {0, 0, target_width, below_height},
+                          scale,
+                          false};
+    strip_placement beside{place_picture(target_width - beside_width, target_height, mode),
+                           {0, 0, beside_width, target_height},
+                           scale,
+                           true};
+    if (beside.picture.width > below.picture.width && target_width > beside_width) {
+        beside.strip.x = target_width - beside_width;
+        return beside;
+    }
+    below.strip.y = target_height - below_height;
+    return below;
+}
+
 int sharp_scaler::multiple_for(int width, int height) {
     const int across = (width + screen_width - 1) / screen_width;
     const int down = (height + screen_height - 1) / screen_height;

@@ -24,6 +24,21 @@ struct placement {
 // Where the picture goes in a target of that size, centred; the rest is black.
 placement place_picture(int target_width, int target_height, scale_mode mode);
 
+// The picture with a strip of text lines (rows lines of columns cells of the console font,
+// each font pixel a scale x scale block; half a line of black above and below them, a cell
+// left and right). The strip is taken out of the target first, so that the picture, placed in
+// the rest by the mode, stays whole and sharp: along the bottom, or along the right where the
+// picture comes out wider so. scale is the picture's whole multiple in the whole target (at
+// least 1), less where a line would not fit across.
+struct strip_placement {
+    placement picture;
+    placement strip;
+    int scale;
+    bool beside;
+};
+strip_placement place_with_strip(int target_width, int target_height, scale_mode mode, int columns,
+                                 int rows);
+
 // A window's size for a screen area of room_width x room_height: the size asked for where it
 // fits; else the largest whole multiple of 640x480 that fits; else the whole room.
 struct window_size {

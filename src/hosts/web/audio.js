@@ -10,6 +10,9 @@ export const LOOKAHEAD = 0.1;
 const LOG_SIZE = 1000;
 
 const FAR = 1e7;  // a stop time that never comes
+// A late tone left shorter than this, or than two of its wave's periods, would be a click,
+// not a tone: it is dropped.
+const SHORTEST_LATE = 0.01;
 
 // One tone per oscillator, each started on a fresh edge, behind the master volume. The page's
 // times (performance.now(), ms) map to the context's from one anchor, set anew only after the
@@ -18,9 +21,13 @@ const FAR = 1e7;  // a stop time that never comes
 //
 // A tone never sounds past its time: each delay the program begins holds the sounding tone to
 // the delay's end (hold), so that a page whose timers run late stops it when it should. A
-// change asked for late (its time already past on the context's clock) sounds at once,
-// shortened, to end when it should; one more than a lookahead late is dropped, silence in its
-// place. A wait for a key lets the held tone go on (release), started again if it had stopped.
+// tone asked for late (its time already past on the context's clock) sounds at once,
+// shortened, to end when it should; one more than a lookahead late, or left too short to be
+// more than a click, is dropped, silence in its place. How long a late tone has left is known
+// only at the delay after it, so it starts there (or at whatever the program does next, at
+// the latest once its run returns to the page): started at once, a tone that the context's
+// clock (which moves in steps of its output's buffers) shows late already sounds before the
+// delay can stop it. A wait for a key lets the held tone go on (release), started again if it had stopped.
 export class ToneSchedule {
   constructor(context) {
     this.context = context;
@@ -31,6 +38,7 @@ export class ToneSchedule {
     this.heldTo = null;   // the context time the sounding tone is held to
     this.anchor = null;   // [page ms, context s] of the mapping
     this.silentFrom = 0;  // context time from which nothing sounds
+    this.late = null;     // [hertz, the time it was due] of a late tone not yet started
     // [what, context time, hertz, context time when asked, the time it was due] of the first
     // LOG_SIZE calls; 'tone' (a null time: dropped), 'hold' and 'release'. The tests replay it.
     this.log = [];
@@ -43,6 +51,7 @@ export class ToneSchedule {
 
   // A change to hertz (0: silence) at atMs on the page's clock.
   tone(hertz, atMs) {
+    this.settleLate(null);
     const now = this.context.currentTime;
     if (!this.anchor || (!this.oscillator && now > this.silentFrom + 1)) {
       this.anchor = [performance.now(), now];
@@ -50,13 +59,30 @@ export class ToneSchedule {
     const due = this.due(atMs);
     let at = Math.max(due, now);
     if (hertz > 0 && now - due > LOOKAHEAD) at = null;
+    if (at !== null && hertz > 0 && at > due) {
+      this.late = [hertz, due];
+      queueMicrotask(() => this.settleLate(FAR));
+      return;
+    }
     this.note(['tone', at, hertz, now, due]);
     this.change(at === null ? 0 : hertz, at === null ? now : at);
+  }
+  // The late tone waiting to start: starts now if it has until endsAt (context time), else is
+  // dropped (endsAt null: the program changed the tone before any delay).
+  settleLate(endsAt) {
+    if (!this.late) return;
+    const [hertz, due] = this.late;
+    this.late = null;
+    const now = this.context.currentTime;
+    const sounds = endsAt !== null && endsAt - now >= Math.max(SHORTEST_LATE, 2 / hertz);
+    this.note(['tone', sounds ? now : null, hertz, now, due]);
+    this.change(sounds ? hertz : 0, now);
   }
   // A change while the context does not run (the browser has not let it start): its clock
   // stands still, so a tone now would sound late, whenever it ran again. Silence instead,
   // logged as dropped; the clock is anchored afresh once it runs.
   drop(hertz) {
+    this.settleLate(null);
     const now = this.context.currentTime;
     this.anchor = null;
     this.note(['tone', null, hertz, now, now]);
@@ -64,13 +90,15 @@ export class ToneSchedule {
   }
   // The program waits until untilMs: what sounds stops then unless it changes before.
   hold(untilMs) {
+    if (this.late) this.settleLate(this.due(untilMs));
     if (!this.oscillator || !this.anchor) return;
-    const at = Math.max(this.due(untilMs), this.context.currentTime);
-    this.note(['hold', at, this.hertz, this.context.currentTime, at]);
+    const due = this.due(untilMs), now = this.context.currentTime, at = Math.max(due, now);
+    this.note(['hold', at, this.hertz, now, due]);
     this.holdAt(at);
   }
   // The program waits for a key: what sounds goes on.
   release() {
+    this.settleLate(FAR);
     if (this.heldTo === null) return;
     const now = this.context.currentTime;
     this.note(['release', now, this.hertz, now, now]);

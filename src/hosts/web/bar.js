@@ -35,13 +35,21 @@ export function setUpBar({ setLevel, layout, source, captions }) {
   const mute = $('mute'), volume = $('volume'), scale = $('scale'), english = $('english');
   const show = () => {
     mute.textContent = settings.muted ? 'Sound off' : 'Sound on';
-    mute.setAttribute('aria-pressed', String(settings.muted));
     english.setAttribute('aria-pressed', String(settings.captions));
     volume.value = settings.volume;
     scale.value = settings.scale;
     setLevel(soundLevel());
   };
   mute.addEventListener('click', () => { settings.muted = !settings.muted; save(); show(); });
+  // More opens and closes the rare controls (on a narrow screen); using one closes them.
+  const bar = $('bar'), more = $('more');
+  const open = (on) => {
+    bar.classList.toggle('open', on);
+    more.setAttribute('aria-expanded', String(on));
+  };
+  more.addEventListener('click', () => open(!bar.classList.contains('open')));
+  for (const c of document.querySelectorAll('#rare button')) c.addEventListener('click', () => open(false));
+  $('scale').addEventListener('change', () => open(false));
   volume.addEventListener('input', () => {
     settings.volume = Math.max(0, Math.min(100, Number(volume.value)));
     save();

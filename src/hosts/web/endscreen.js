@@ -11,7 +11,7 @@ export function endWords({ status, message }, watched = false) {
   const written = message.replace(/\s+$/, '');
   if (watched) {
     return { title: 'The session ended', line: written,
-             detail: `The program ended with status ${status}. Press a key to close.` };
+             detail: 'Press a key to close.' };
   }
   if (status === 0) {
     return { title: 'Game over', line: '', detail: 'You left the game. Play again?' };

@@ -3,7 +3,16 @@
 // and the wasm's PC keyboard (pc_keyboard.hpp), which does the rest. The browser tests type
 // through the same table, backwards.
 
-export const MOD_CTRL = 1, MOD_SHIFT = 2, MOD_ALT = 4, MOD_NUM_LOCK = 8, MOD_META = 16;
+// The modifier bits key_down and browser_key take, the wasm's (takeModifierBits, once it has
+// compiled).
+export const modifierBits = { ctrl: 0, alt: 0, numLock: 0, meta: 0 };
+export function takeModifierBits(exports) {
+  const [ctrl, alt, numLock, meta] = new Int32Array(exports.memory.buffer, exports.modifier_bits(), 4);
+  Object.assign(modifierBits, { ctrl, alt, numLock, meta });
+}
+
+// The keys that only modify others: alone, they start nothing and close nothing.
+export const MODIFIER_KEYS = ['Shift', 'Control', 'Alt', 'Meta', 'AltGraph'];
 
 export const usages = {};
 for (let i = 0; i < 26; ++i) usages['Key' + String.fromCharCode(65 + i)] = 0x04 + i;
@@ -28,9 +37,9 @@ export function keyOf(e) {
   const lower = e.key.length === 1 ? e.key.toLowerCase() : '';
   return {
     usage: usages[e.code] || 0,
-    modifiers: (e.ctrlKey ? MOD_CTRL : 0) | (e.shiftKey ? MOD_SHIFT : 0) |
-               (e.altKey ? MOD_ALT : 0) | (e.metaKey ? MOD_META : 0) |
-               (e.getModifierState && e.getModifierState('NumLock') ? MOD_NUM_LOCK : 0),
+    modifiers: (e.ctrlKey ? modifierBits.ctrl : 0) | (e.altKey ? modifierBits.alt : 0) |
+               (e.metaKey ? modifierBits.meta : 0) |
+               (e.getModifierState && e.getModifierState('NumLock') ? modifierBits.numLock : 0),
     letter: lower >= 'a' && lower <= 'z' ? lower.charCodeAt(0) : 0,
     codePoint: chars.length === 1 ? chars[0].codePointAt(0) : 0,
   };

@@ -3,17 +3,21 @@
 // application/wasm, else from the same response's bytes; what went wrong said in words a
 // player can act on.
 
-// A load that failed: what happened and what to do, for the page to show.
+// A load that failed: what happened and what a visitor can do, for the page to show, and what
+// the site's owner can do (hint), for the console.
 export class LoadFailure extends Error {
-  constructor(what, todo) {
+  constructor(what, todo, hint = '') {
     super(what);
     this.what = what;
     this.todo = todo;
+    this.hint = hint;
   }
 }
 
-const REBUILD = 'The site is incomplete or out of date: build it again (make web-site) and ' +
-                'copy the whole folder, boltramixen.wasm beside index.html, then reload.';
+const INCOMPLETE = 'This site is incomplete or out of date, so the game cannot start here. ' +
+                   'Try again later, or tell the site\'s owner.';
+const REBUILD = 'To the site\'s owner: build the site again (make web-site) and copy the whole ' +
+                'folder, boltramixen.wasm beside index.html.';
 
 // Whether bytes begin as a WebAssembly module does ("\0asm").
 const isWasm = (bytes) => {
@@ -32,7 +36,7 @@ export async function loadModule(url = 'boltramixen.wasm') {
   if (!response.ok) {
     throw new LoadFailure(
       `The game (${url}) could not be fetched: the server answered ${response.status}` +
-      `${response.statusText ? ' ' + response.statusText : ''}.`, REBUILD);
+      `${response.statusText ? ' ' + response.statusText : ''}.`, INCOMPLETE, REBUILD);
   }
   const type = (response.headers.get('Content-Type') || '').split(';')[0].trim();
   try {
@@ -41,11 +45,11 @@ export async function loadModule(url = 'boltramixen.wasm') {
     if (!isWasm(bytes)) {
       throw new LoadFailure(
         `The game (${url}) did not load: the server sent ${type || 'something'} in its ` +
-        'place, not a WebAssembly module.', REBUILD);
+        'place, not a WebAssembly module.', INCOMPLETE, REBUILD);
     }
     return await WebAssembly.compile(bytes);
   } catch (e) {
     if (e instanceof LoadFailure) throw e;
-    throw new LoadFailure(`The game (${url}) did not compile: ${e.message}.`, REBUILD);
+    throw new LoadFailure(`The game (${url}) did not compile: ${e.message}.`, INCOMPLETE, REBUILD);
   }
 }

@@ -120,9 +120,14 @@ export class Program {
         }
       },
     };
+    // Standard output and error to the console a whole line at a time, however the program
+    // writes it; what is left without its newline goes at the end.
+    this.unwritten = { 1: '', 2: '' };
     const wasi = wasiImports(memory, tracing ? ['BOLTRAMIXEN_TRACE=1'] : [], (fd, text) => {
       this.output += text;
-      (fd === 2 ? console.error : console.info)(text.replace(/\n$/, ''));
+      const lines = (this.unwritten[fd] + text).split('\n');
+      this.unwritten[fd] = lines.pop();
+      for (const line of lines) (fd === 2 ? console.error : console.info)(line);
     });
     const instance = new WebAssembly.Instance(session ? session.module : module,
                                               { host, wasi_snapshot_preview1: wasi });
@@ -198,6 +203,10 @@ export class Program {
 
   stop() {
     this.stopped = true;
+    for (const fd of [1, 2]) {
+      if (this.unwritten[fd]) (fd === 2 ? console.error : console.info)(this.unwritten[fd]);
+      this.unwritten[fd] = '';
+    }
     for (const id of this.timers) clearTimeout(id);
     this.timers.clear();
     this.sound.tone(0, performance.now());

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // A session to watch, loaded when one is asked for: a file the player chose or dropped, or
 // the address of ?session=, on this page's own site only. The program reads it and plays it:
-// boltramixen-watch.wasm, the program with the session reader, fetched here once.
+// boltramixen-watch.wasm, the program with the session reader, fetched here once; it also
+// checks the file as it is chosen, so that a malformed one is refused at once.
+import { quietImports } from './program.js';
+import { wasiImports } from './wasi.js';
 
 let watcher;
 function watchModule() {
@@ -26,7 +29,35 @@ function watchModule() {
 // fetched, is refused with why.
 export async function load(source) {
   const session = await read(source);
-  return { ...session, module: await watchModule() };
+  const module = await watchModule();
+  check(session, module);
+  return { ...session, module };
+}
+
+// Reads the session in an instance of the watching program of its own, as the run will: a
+// malformed one is refused with why, in a player's words (the reader's own line, as the
+// desktop prints it, to the console).
+function check({ name, text }, module) {
+  let instance, said = '';
+  const imports = quietImports(module);
+  imports.wasi_snapshot_preview1 = wasiImports(() => instance.exports.memory, [], (fd, t) => {
+    said += t;
+  });
+  instance = new WebAssembly.Instance(module, imports);
+  const e = instance.exports;
+  e._initialize();
+  const encoder = new TextEncoder();
+  const named = encoder.encode(name), bytes = encoder.encode(name + text);
+  const area = e.session_area(named.length, bytes.length - named.length);  // none: too large
+  if (area) {
+    new Uint8Array(e.memory.buffer, area, bytes.length).set(bytes);
+    if (e.watch_session(named.length)) return;
+  }
+  for (const line of said.split('\n').filter(Boolean)) console.error(line);
+  const why = said.trim().replace(/^boltramixen: /, '').replace(`${name}:`, '');
+  const at = /^(\d+): ?(.*)$/s.exec(why);
+  throw new Error(`${name} is not a session this game can play back` +
+                  `${at ? ` (line ${at[1]}: ${at[2]})` : why ? ` (${why})` : ''}.`);
 }
 
 async function read(source) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What the screen says, as the program tells it: a visually hidden live region that a screen
 // reader reads as each text is drawn (in Hungarian, or in English with the captions on), and
-// the caption strip under the picture, the English of the texts on screen, a line each.
+// the caption strip beside or under the picture, the English of the texts on screen, a line each.
 
 const $ = (id) => document.getElementById(id);
 
@@ -51,7 +51,13 @@ export class Speech {
 
   showStrip() {
     if (!this.english) return;
-    this.strip.textContent = [...this.region.children].map((n) => n.textContent).join('\n');
-    this.strip.scrollTop = this.strip.scrollHeight;  // the latest line in view
+    // A paragraph a line; more than the strip holds, the latest stay in view (it never scrolls).
+    // A line captioned empty is part of a sentence an earlier line says whole.
+    const said = [...this.region.children].filter((n) => n.textContent !== '');
+    this.strip.replaceChildren(...said.map((n) => {
+      const line = document.createElement('p');
+      line.textContent = n.textContent;
+      return line;
+    }));
   }
 }

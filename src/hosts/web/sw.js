@@ -1,15 +1,23 @@
 // SPDX-License-Identifier: MIT
-// The page's service worker: it keeps the site's files in a cache and answers from it, so that
-// after one visit the game starts and plays with no network. The build (service_worker.cmake)
-// fills in the files and the cache's name, a hash of their contents: a new site has a new
-// name, is fetched whole (revalidated against the server) and replaces the old cache.
+// The page's service worker: it keeps the site's own files in one cache and answers them from
+// it, so that after one visit the game starts, plays and watches sessions with no network. The
+// build (service_worker.cmake) fills in the files and the cache's name, a hash of all their
+// contents: a new site has a new name and is fetched whole (revalidated against the server).
+// One version at a time: a new one waits while a page of the old one is open (that page goes
+// on answered from the old cache alone), and takes over when that page asks (its Reload) or
+// once no page of the old one is left. Anything else of the site (a session file, the licence
+// texts asked for by address) goes to the network as if there were no worker.
 const CACHE = 'boltramixen-@SITE_HASH@';
 const FILES = [@SITE_FILES@];
+const KEPT = new Set(FILES.map((f) => new URL(f, self.registration.scope).pathname));
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE)
-    .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' }))))
-    .then(() => self.skipWaiting()));
+    .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' })))));
+});
+
+self.addEventListener('message', (event) => {
+  if (event.data === 'take-over') self.skipWaiting();
 });
 
 self.addEventListener('activate', (event) => {
@@ -19,17 +27,12 @@ self.addEventListener('activate', (event) => {
     .then(() => self.clients.claim()));
 });
 
-// The site's own files from the cache (a page's ?test=1 or ?trace=1 aside); anything else of
-// the site (the licence texts) from the network, kept once fetched.
 self.addEventListener('fetch', (event) => {
-  const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== location.origin) return;
+  const request = event.request, url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== location.origin || !KEPT.has(url.pathname)) return;
   event.respondWith((async () => {
-    const cache = await caches.open(CACHE);
-    const kept = await cache.match(request, { ignoreSearch: true });
-    if (kept) return kept;
-    const response = await fetch(request);
-    if (response.ok) cache.put(request, response.clone());
-    return response;
+    // Its own version's file (a page's ?test=1 or ?trace=1 aside), never stored afresh.
+    const kept = await (await caches.open(CACHE)).match(request, { ignoreSearch: true });
+    return kept || fetch(request);
   })());
 });

@@ -4,6 +4,10 @@
 // strip leave, in device pixels, and drawn sharp.
 
 export const WIDTH = 640, HEIGHT = 480;
+// The caption strip: under the picture, room for the lines of the title and a menu below it
+// (STRIP_LINE px each, as the page's style has them); beside it, a column this wide.
+export const STRIP_LINES = 9, STRIP_LINE = 18, STRIP_PAD = 2;
+const STRIP_COLUMN_MIN = 220, STRIP_COLUMN_MAX = 360;
 const $ = (id) => document.getElementById(id);
 
 export class View {
@@ -72,9 +76,11 @@ export class View {
   }
 
   // Lays the page out: the bar (hidden in full screen), the keypad when wanted (below the
-  // picture when upright, beside it when sideways) and the picture in what is left. Upright
-  // with the keypad, the picture sits at the top, where the thumbs are not, the keypad just
-  // below it.
+  // picture when upright, beside it when sideways), the caption strip when shown, and the
+  // picture in what is left. Upright with the keypad, the picture sits at the top, where the
+  // thumbs are not, the captions right below it and the keypad below them. The strip takes its
+  // room before the picture is placed, so that it never scrolls: a column beside the picture
+  // where the area is wide enough for one, else STRIP_LINES lines under it.
   layout({ keypad: keypadWanted, integer }) {
     const dpr = window.devicePixelRatio || 1;
     const vw = window.innerWidth, vh = window.innerHeight;
@@ -84,11 +90,12 @@ export class View {
     keypad.hidden = !keypadWanted;
     let areaW = vw, areaH = vh - (full ? 0 : bar.offsetHeight);
     const upright = vw < vh;
+    let keypadH = 0;
     if (keypadWanted) {
       if (upright) {
-        const kh = Math.min(Math.round(areaH * 0.45), Math.round(vw * 0.8));
-        Object.assign(keypad.style, { left: '0px', width: vw + 'px', height: kh + 'px' });
-        areaH -= kh;
+        keypadH = Math.min(Math.round(areaH * 0.45), Math.round(vw * 0.8));
+        Object.assign(keypad.style, { left: '0px', width: vw + 'px', height: keypadH + 'px' });
+        areaH -= keypadH;
       } else {
         const kw = Math.min(Math.round(vw * 0.38), Math.round(areaH * 1.1));
         Object.assign(keypad.style, { left: (vw - kw) + 'px', top: '0px', width: kw + 'px',
@@ -96,16 +103,20 @@ export class View {
         areaW -= kw;
       }
     }
-    // The caption strip, when shown, goes under the picture: the picture is placed as without
-    // it, in an area that much smaller.
-    const stripH = strip.hidden ? 0 : strip.offsetHeight;
+    // Beside: what a picture of the area's full height leaves at its side, when that is a
+    // column wide enough to read.
+    const column = Math.min(STRIP_COLUMN_MAX, Math.floor(areaW - (areaH * WIDTH) / HEIGHT));
+    const beside = !strip.hidden && column >= STRIP_COLUMN_MIN;
+    const stripH = strip.hidden || beside ? 0 : STRIP_LINES * STRIP_LINE + 2 * STRIP_PAD;
+    strip.classList.toggle('beside', beside);
+    if (beside) areaW -= column;
     areaH -= stripH;
     // The area in whole device pixels; the placement is the wasm's, in device pixels too.
-    const dw = Math.floor(areaW * dpr), dh = Math.floor(areaH * dpr);
+    const dw = Math.floor(areaW * dpr), dh = Math.floor(Math.max(0, areaH) * dpr);
     const [x, y, pw, ph] = this.place ? this.place(dw, dh, integer) : [0, 0, dw, dh];
+    // Upright with the keypad, the picture at the top and the rest right below it.
     const top = keypadWanted && upright ? 0 : y;
-    // Upright, the keypad stands right below the picture, with no gap between them.
-    if (keypadWanted && upright) keypad.style.top = ph / dpr + 'px';
+    if (keypadWanted && upright) keypad.style.top = (top + ph) / dpr + stripH + 'px';
     if (this.screen.width !== pw || this.screen.height !== ph) {
       this.screen.width = pw;
       this.screen.height = ph;
@@ -114,7 +125,14 @@ export class View {
                   height: ph / dpr + 'px' };
     Object.assign(this.screen.style, css);
     for (const id of ['start', 'end']) Object.assign($(id).style, css);
-    Object.assign(strip.style, { left: css.left, width: css.width, top: (top + ph) / dpr + 'px' });
+    Object.assign($('unfocused').style, { left: (x + pw / 2) / dpr + 'px', top: css.top });
+    if (beside) {
+      Object.assign(strip.style, { left: (x + pw) / dpr + 'px', width: column + 'px', top: css.top,
+                                   height: css.height });
+    } else {
+      Object.assign(strip.style, { left: '0px', width: areaW + 'px', top: (top + ph) / dpr + 'px',
+                                   height: stripH + 'px' });
+    }
     this.redraw();
   }
 }

@@ -14,24 +14,12 @@ const CONTROLS = [
   ['Stop', 'Stop watching (Esc)', 0x29, ''],
 ];
 
-const STYLE = `
-  #watching { position: fixed; top: 0; left: 50%; transform: translateX(-50%); z-index: 5;
-    display: flex; flex-wrap: wrap; align-items: center; justify-content: center; gap: 6px;
-    padding: 4px 8px; background: rgba(0, 0, 0, 0.75); color: #ccc;
-    font: 14px/1.4 system-ui, sans-serif; border-radius: 0 0 6px 6px; }
-  #watching[hidden] { display: none; }
-  #watching button { font: inherit; min-height: 32px; }
-`;
-
 let panel = null;
 let line = null;
 let send = () => {};  // types a key ({ usage, modifiers, letter, codePoint }) to the program
 
-// The banner and its buttons, made once.
+// The banner and its buttons, made once (their style is the page's, style.css).
 function make() {
-  const style = document.createElement('style');
-  style.textContent = STYLE;
-  document.head.append(style);
   panel = document.createElement('div');
   panel.id = 'watching';
   panel.hidden = true;

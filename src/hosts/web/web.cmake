@@ -49,8 +49,9 @@ add_custom_command(
 # watched), and esbuild bundles and minifies them into the site's one main.js (the first visit
 # is held to 60,000 bytes gzip-compressed).
 find_program(ESBUILD esbuild REQUIRED)
-set(page_modules asyncify.js audio.js bar.js endscreen.js fullscreen.js keys.js loader.js main.js
-                 offline.js program.js sessions.js speech.js view.js wasi.js watching.js)
+set(page_modules asyncify.js audio.js bar.js choosing.js endscreen.js fullscreen.js hooks.js input.js
+                 keys.js loader.js main.js offline.js page.js program.js runs.js sessions.js speech.js
+                 view.js wasi.js watching.js)
 list(TRANSFORM page_modules PREPEND ${CMAKE_SOURCE_DIR}/src/hosts/web/)
 add_custom_command(
   OUTPUT ${site}/main.js
@@ -62,7 +63,8 @@ add_custom_command(
   COMMENT "esbuild: main.js"
   VERBATIM)
 set(site_files ${site}/main.js)
-foreach(file src/hosts/web/index.html src/hosts/web/manifest.webmanifest LICENSE NOTICE.fonts)
+foreach(file src/hosts/web/index.html src/hosts/web/style.css src/hosts/web/manifest.webmanifest LICENSE
+             NOTICE.fonts)
   get_filename_component(name ${file} NAME)
   add_custom_command(
     OUTPUT ${site}/${name}
@@ -87,10 +89,10 @@ add_custom_command(
   DEPENDS ${BOLTRAMIXEN_REPLAY} ${CMAKE_SOURCE_DIR}/tools/make_icon.py
   VERBATIM)
 
-# The service worker keeps what a visit needs to play offline; the licence texts it keeps once
-# they are looked at.
-set(kept index.html main.js boltramixen.wasm favicon.png manifest.webmanifest icon-192.png
-         icon-512.png)
+# The service worker keeps every file of the site, the program that watches sessions among
+# them, so that one version is kept whole and named by the hash of all of it.
+set(kept index.html style.css main.js boltramixen.wasm boltramixen-watch.wasm favicon.png
+         manifest.webmanifest icon-192.png icon-512.png LICENSE NOTICE.fonts)
 set(kept_paths ${kept})
 list(TRANSFORM kept_paths PREPEND ${site}/)
 add_custom_command(
@@ -104,8 +106,6 @@ add_custom_command(
   COMMENT "The service worker, its cache named by the site's hash"
   VERBATIM)
 
-add_custom_target(site ALL DEPENDS ${site}/boltramixen.wasm ${site_files} ${site}/favicon.png
-                                   ${site}/sw.js)
 
 # boltramixen-watch.wasm: the same program with the session reader and its playback, which the
 # page fetches only to watch a session (sessions.js), so that a first visit loads neither.
@@ -124,4 +124,7 @@ add_custom_command(
   DEPENDS boltramixen-watch-unsuspended
   COMMENT "Asyncify: boltramixen-watch.wasm"
   VERBATIM)
-add_custom_target(site_watch ALL DEPENDS ${site}/boltramixen-watch.wasm)
+
+# One target builds the whole site: the service worker's hash covers every file.
+add_custom_target(site ALL DEPENDS ${site}/boltramixen.wasm ${site}/boltramixen-watch.wasm
+                                   ${site_files} ${site}/favicon.png ${site}/sw.js)

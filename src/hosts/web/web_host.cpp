@@ -213,16 +213,20 @@ int32_t answer[4];
 // The delay rule's own line for its cases, apart from the program's.
 platform::delay_timeline rule_cases{platform::delay_timeline::page_make_up_ns};
 
-// A key as the page describes it: its HID usage, the modifiers (1 Ctrl, 4 Alt, 8 Num Lock,
-// 16 Meta) and the letter the layout puts on it ('a'..'z', else 0).
+// The bits of the modifiers in key_down and browser_key; the page takes them from
+// modifier_bits.
+constexpr uint32_t mod_ctrl = 1, mod_alt = 4, mod_num_lock = 8, mod_meta = 16;
+
+// A key as the page describes it: its HID usage, the modifiers and the letter the layout puts
+// on it ('a'..'z', else 0).
 platform::key_press press_of(uint32_t usage, uint32_t modifiers, uint32_t letter) {
     platform::key_press press;
     press.usage = static_cast<uint16_t>(usage);
     press.letter = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter) : 0;
-    press.ctrl = (modifiers & 1) != 0;
-    press.alt = (modifiers & 4) != 0;
-    press.num_lock = (modifiers & 8) != 0;
-    press.meta = (modifiers & 16) != 0;
+    press.ctrl = (modifiers & mod_ctrl) != 0;
+    press.alt = (modifiers & mod_alt) != 0;
+    press.num_lock = (modifiers & mod_num_lock) != 0;
+    press.meta = (modifiers & mod_meta) != 0;
     return press;
 }
 
@@ -245,12 +249,13 @@ EXPORT(caption_buffer_size) uint32_t caption_buffer_size() {
 }
 // The English of the UTF-8 text of length bytes in caption_buffer (a line host_text gave, or
 // any text of the game): written over it, UTF-8; returns its length. A text the glossary has
-// no caption for (a typed line that is no number) comes back as it was.
+// no caption for (a typed line that is no number) comes back as it was; one captioned empty
+// (a line of a sentence said whole at its first) comes back empty.
 EXPORT(caption) uint32_t caption(uint32_t length) {
     length = std::min<uint32_t>(length, sizeof caption_area);
     const std::string cp437 = platform::utf8_to_cp437(std::string_view(caption_area, length));
+    if (!platform::has_caption(cp437)) return length;
     const std::string english = platform::caption(cp437);
-    if (english.empty()) return length;
     const size_t n = std::min(english.size(), sizeof caption_area);
     std::copy_n(english.data(), n, caption_area);  // a length, not a terminating zero, ends it
     return static_cast<uint32_t>(n);
@@ -281,6 +286,16 @@ bool key_down(uint32_t usage, uint32_t modifiers, uint32_t letter, uint32_t code
     if (byte < 0) return false;
     (void)to.push_back(byte);
     return true;
+}
+
+// The modifier bits key_down and browser_key take: Ctrl, Alt, Num Lock and Meta, as four
+// 32-bit numbers at the address returned.
+EXPORT(modifier_bits) const int32_t* modifier_bits() {
+    answer[0] = mod_ctrl;
+    answer[1] = mod_alt;
+    answer[2] = mod_num_lock;
+    answer[3] = mod_meta;
+    return answer;
 }
 
 // The picture's place in an area of width x height device pixels (integer: whole multiples
