@@ -51,7 +51,9 @@ def tool_for(entry_args):
     """clang-tidy, the clang that preprocesses alike, and the extra arguments for a build."""
     compiler = os.path.basename(entry_args[0])
     if "mingw32" in compiler:
-        return "clang-tidy-19", "clang++-19", ["--target=x86_64-w64-mingw32"]
+        # GCC-only warning options (-Wno-restrict) are not clang's to know.
+        return "clang-tidy-19", "clang++-19", ["--target=x86_64-w64-mingw32",
+                                               "-Wno-unknown-warning-option"]
     if "-19" in compiler or any(a.startswith("--target=wasm") for a in entry_args):
         return "clang-tidy-19", "clang++-19", []
     return "clang-tidy-14", "clang++-14", []
