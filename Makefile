@@ -87,12 +87,16 @@ format:
 format-check:
 	clang-format-14 --dry-run --Werror $(FORMAT_SOURCES)
 
-# Static analysis: clang-tidy 14 with the checks of .clang-tidy over the programs, tests and
-# fuzzers, as each build compiles them; any finding fails (scripts/lint.sh). Sources that
-# only another build compiles (the Windows-only ones, with MinGW's headers; the browser's host,
-# for wasm32) are named, not analysed.
+# Static analysis: clang-tidy with the checks of .clang-tidy over every source, as the build
+# that compiles it does: the programs, tests and fuzzers with clang-tidy 14; the Windows-only
+# sources (MinGW's headers) and the browser's host (wasm32, libc++ 19) with clang-tidy 19 and
+# the cross builds' flags, so both cross builds are brought up to date first. Any finding, or a
+# source no build compiles, fails (scripts/lint.sh). Clean results are cached by what decides
+# them.
 lint: build
-	@scripts/lint.sh $(JOBS) $(BUILD) $(BUILD)/fuzz
+	@JOBS=$(JOBS) WERROR=$(WERROR) scripts/windows-zip.sh $(WINDOWS_BUILD) $(BUILD)/icons >/dev/null
+	@JOBS=$(JOBS) scripts/web-site.sh $(WEB_BUILD) $(BUILD)/boltramixen-replay >/dev/null
+	@scripts/lint.sh $(JOBS) $(BUILD) $(BUILD)/fuzz $(WINDOWS_BUILD)/cross $(WEB_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS_BUILD)/cross $(WINDOWS_BUILD)/_CPack_Packages
@@ -102,9 +106,9 @@ clean:
 .PHONY: windows windows-zip bench-windows
 
 # $(WINDOWS_BUILD)/boltramixen-VERSION-win64.zip: both programs cross-built with MinGW-w64,
-# SDL2.dll, README.txt and the licences. SDL2, zlib and libpng are built once from Debian's
-# source packages into $(WINDOWS_BUILD)/deps (make clean keeps them); the icon is the native
-# build's. Prints the zip's path.
+# SDL2.dll, README.txt and the licences. SDL2, zlib and libpng are built once per machine from
+# Debian's source packages into a cache (scripts/windows-deps.sh), linked as
+# $(WINDOWS_BUILD)/deps; the icon is the native build's. Prints the zip's path.
 windows:
 	@scripts/install-deps.sh run windows
 	@$(MAKE) windows-zip
@@ -140,8 +144,8 @@ fuzz: build
 
 # Every test, with the programs and tests built under AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report fails the test that met it. The fuzzers, sanitized
-# already, and the tests labelled package, windows or browser, which test packaging and other
-# hosts rather than memory safety, run in make test only.
+# already, are neither built nor run here; the tests labelled package, windows or browser,
+# which test packaging and other hosts rather than memory safety, run in make test only.
 SANITIZE_BUILD ?= build-sanitize
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 # Leaks in libraries beneath SDL are not ours to fix: D-Bus, which SDL_Init opens, keeps a
@@ -154,11 +158,11 @@ SANITIZE_ENV = ASAN_OPTIONS=exitcode=86:detect_leaks=1:strict_string_checks=1 \
 test-sanitize:
 	@scripts/install-deps.sh run test
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-	    -DBOLTRAMIXEN_WERROR=$(WERROR) \
+	    -DBOLTRAMIXEN_WERROR=$(WERROR) -DBOLTRAMIXEN_FUZZERS=OFF \
 	    -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@printf 'leak:libdbus-1.so\n' >$(SANITIZE_BUILD)/lsan.supp
-	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -E '^fuzz[.]' \
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) \
 	    -LE '^(package|windows|browser)$$'
 
 # The game against a bare SDL2 window (bench/floor.cpp) and against its targets, under Xvfb:

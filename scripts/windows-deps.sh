@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the libraries the Windows programs link against (SDL2, zlib, libpng) from Debian's own
-# source packages, at the versions the Linux build uses, with MinGW-w64, into DEPS_DIR/prefix.
-# Each library is built once; a run finding it built at the same version and options does
-# nothing for it. Nothing is fetched from anywhere but the configured Debian archive.
+# source packages, at the versions the Linux build uses, with MinGW-w64. Nothing is fetched from
+# anywhere but the configured Debian archive.
 #   usage: scripts/windows-deps.sh DEPS_DIR
+#          scripts/windows-deps.sh --key     prints what decides the libraries' bytes, and its hash
+# They are built once per machine, into a cache outside the checkout:
+# ${XDG_CACHE_HOME:-$HOME/.cache}/boltramixen/windows-deps/KEY, where KEY is the hash of
+# everything that decides their bytes (the source packages' versions, the compilers', binutils',
+# MinGW-w64 runtime's, CMake's and Ninja's versions, this script with its options, the
+# toolchain file). DEPS_DIR becomes a link to that entry (its src/ and prefix/). An entry is
+# built in a folder of its own under a lock and renamed into place whole, so clones building
+# at once neither share a half-built entry nor build it twice; a cache folder that cannot be
+# written gives way to one beside DEPS_DIR. BOLTRAMIXEN_CACHE=off builds in DEPS_DIR itself,
+# as the reproducibility test's second build does; there each library is built once, and a run
+# finding it built at the same version and options does nothing for it.
 set -euo pipefail
 
-[ $# -eq 1 ] || { echo "usage: $0 DEPS_DIR" >&2; exit 2; }
-mkdir -p "$1"
-deps=$(cd "$1" && pwd)
+[ $# -eq 1 ] || { echo "usage: $0 DEPS_DIR | --key" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
+self=$root/scripts/$(basename "$0")
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
-prefix=$deps/prefix
 jobs=${JOBS:-$(nproc)}
 [ "$jobs" -gt 8 ] && jobs=8
 
@@ -129,26 +137,99 @@ build_library() {
     echo "$want" >"$stamp"
 }
 
-# Part of each library's stamp: a build from before it was reproducible is redone.
-reproducible="file-prefix-map no-insert-timestamp stamp-0"
+# Builds the three libraries into $deps (sources in src/, builds in build/, $prefix).
+build_all() {
+    # Part of each library's stamp: a build from before it was reproducible is redone.
+    reproducible="file-prefix-map no-insert-timestamp stamp-0"
 
-# SDL2 as SDL2.dll beside the programs, without the subsystems the game does not use.
-# strip writes SOURCE_DATE_EPOCH, else the time now, as the DLL's time stamp: 0, as linked.
-strip_sdl2() {
-    SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip --strip-unneeded "$prefix/bin/SDL2.dll"
-}
-after_install=strip_sdl2 build_library libsdl2-dev -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF \
-    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
-    -DSDL_VULKAN=OFF -DSDL_OPENGLES=OFF
+    # SDL2 as SDL2.dll beside the programs, without the subsystems the game does not use.
+    # strip writes SOURCE_DATE_EPOCH, else the time now, as the DLL's time stamp: 0, as linked.
+    strip_sdl2() {
+        SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip --strip-unneeded "$prefix/bin/SDL2.dll"
+    }
+    after_install=strip_sdl2 build_library libsdl2-dev -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF \
+        -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
+        -DSDL_VULKAN=OFF -DSDL_OPENGLES=OFF
 
-# zlib and libpng linked into the programs: the same code as on Linux, so the same PNG bytes.
-# Debian's repack of zlib has no win32/ folder, which its DLL needs: the static library alone.
-install_zlib() {
-    mkdir -p "$prefix/include" "$prefix/lib"
-    cp "$1/zlib.h" "$2/zconf.h" "$prefix/include/"
-    cp "$2/libzlibstatic.a" "$prefix/lib/libz.a"
+    # zlib and libpng linked into the programs: the same code as on Linux, so the same PNG bytes.
+    # Debian's repack of zlib has no win32/ folder, which its DLL needs: the static library alone.
+    install_zlib() {
+        mkdir -p "$prefix/include" "$prefix/lib"
+        cp "$1/zlib.h" "$2/zconf.h" "$prefix/include/"
+        cp "$2/libzlibstatic.a" "$prefix/lib/libz.a"
+    }
+    only_target=zlibstatic install_step=install_zlib build_library zlib1g-dev
+    build_library libpng-dev -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+        -DPNG_EXECUTABLES=OFF -DZLIB_ROOT="$prefix"
 }
-only_target=zlibstatic install_step=install_zlib build_library zlib1g-dev
-build_library libpng-dev -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
-    -DPNG_EXECUTABLES=OFF -DZLIB_ROOT="$prefix"
-step "libraries ready in $prefix"
+
+# What decides the libraries' bytes, one line each; the key is its hash.
+key_inputs() {
+    local dev tool
+    echo "script $(sha256sum <"$self" | cut -d' ' -f1)"
+    echo "toolchain-file $(sha256sum <"$toolchain" | cut -d' ' -f1)"
+    for dev in libsdl2-dev zlib1g-dev libpng-dev; do
+        echo "source $(source_of "$dev")"
+    done
+    dpkg-query -W -f='package ${Package} ${Version}\n' gcc-mingw-w64-x86-64-posix \
+        gcc-mingw-w64-x86-64-posix-runtime gcc-mingw-w64-base binutils-mingw-w64-x86-64 \
+        mingw-w64-x86-64-dev mingw-w64-common cmake ninja-build dpkg-dev 2>/dev/null || true
+    for tool in x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-ld x86_64-w64-mingw32-strip \
+                cmake ninja; do
+        echo "tool $tool $(command -v "$tool") $("$tool" --version 2>/dev/null | head -n 1)"
+    done
+    echo "compiler $(x86_64-w64-mingw32-gcc-posix -dumpfullversion -dumpmachine | tr '\n' ' ')"
+}
+
+if [ "$1" = --key ]; then
+    inputs=$(key_inputs)
+    echo "$inputs"
+    echo "key $(sha256sum <<<"$inputs" | cut -c1-32)"
+    exit 0
+fi
+
+if [ "${BOLTRAMIXEN_CACHE:-on}" = off ]; then
+    [ ! -L "$1" ] || rm "$1"
+    mkdir -p "$1"
+    deps=$(cd "$1" && pwd)
+    prefix=$deps/prefix
+    build_all
+    step "libraries ready in $prefix"
+    exit 0
+fi
+
+# The cache, or one beside DEPS_DIR when the machine's cannot be written.
+mkdir -p "$(dirname "$1")"
+link=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/boltramixen/windows-deps
+if ! mkdir -p "$cache" 2>/dev/null || [ ! -w "$cache" ]; then
+    step "cannot write $cache; caching beside $link instead"
+    cache=$link-cache
+    mkdir -p "$cache"
+fi
+inputs=$(key_inputs)
+key=$(sha256sum <<<"$inputs" | cut -c1-32)
+entry=$cache/$key
+if [ ! -f "$entry/key.txt" ]; then
+    exec 9>"$entry.lock"
+    flock 9
+    if [ ! -f "$entry/key.txt" ]; then
+        deps=$(mktemp -d "$entry.building.XXXXXX")
+        trap 'rm -rf "$deps"' EXIT
+        prefix=$deps/prefix
+        build_all
+        rm -rf "$deps/build"
+        # The few text files that name their prefix (libpng's CMake and pkg-config files, the
+        # stamps) name the entry's; no binary holds a folder (file-prefix-map).
+        grep -rlIF "$deps" "$deps/prefix" | xargs -r sed -i "s|$deps|$entry|g"
+        echo "$inputs" >"$deps/key.txt"
+        mv -T "$deps" "$entry"
+        trap - EXIT
+    fi
+    exec 9>&-
+fi
+step "libraries for key $key in $entry"
+# DEPS_DIR names the entry; a folder a build before the cache left there is replaced.
+if [ -d "$link" ] && [ ! -L "$link" ]; then rm -rf "$link"; fi
+ln -sfnT "$entry" "$link"
+step "libraries ready in $link/prefix"

@@ -58,6 +58,7 @@ std::string utc_now() {
 // A session to watch, as boltramixen --play takes one: its keys played back above the page's
 // host, its random values forced, and the runner's messages when they do not fit the game.
 void watch_it(platform::run_options& options) {
+    if (!watched) return;
     watched->attach(options);
     playback.emplace(std::move(watched->recorded().keys),
                      watched->recorded().format == 1 ? platform::format1_think_ms : 0);

@@ -17,7 +17,8 @@ constexpr int max_color = 15;
 struct rgb {
     uint8_t r, g, b;
 };
-extern const std::array<rgb, 16> standard_palette;
+// Constant values (surface.cpp); clang-tidy 19 takes the declaration for a dynamic initialiser.
+extern const std::array<rgb, 16> standard_palette;  // NOLINT(bugprone-dynamic-static-initializers)
 
 // Console window laid over the picture: 80 x 25 cells of 8 x 16 pixels.
 constexpr int text_columns = 80;

@@ -603,9 +603,12 @@ cases.loading = async (browser) => {
   // Opened from disk, where no module runs, the page says it must be served.
   await browser.send('Page.navigate', { url: 'file://' + resolve(options.site, 'index.html') });
   await browser.until("document.readyState === 'complete' && !!document.getElementById('unserved')", 'the page from disk', 10);
-  await sleep(1200);
-  const shown = await browser.evaluate("(() => { const u = document.getElementById('unserved'); return getComputedStyle(u).visibility === 'visible' && u.textContent.includes('make web-serve') && u.textContent.includes('python3 -m http.server') && document.getElementById('start').hidden; })()");
-  if (!shown) fail('the page opened from disk does not say it must be served');
+  // The message shows when a second of the page's animation clock has passed with no module
+  // run; on a loaded machine that second ends later than a second of the test's clock, so the
+  // test waits for it rather than sleeping a fixed time.
+  const shown = "(() => { const u = document.getElementById('unserved'); return getComputedStyle(u).visibility === 'visible' && u.textContent.includes('make web-serve') && u.textContent.includes('python3 -m http.server') && document.getElementById('start').hidden; })()";
+  await browser.until(shown, 'the message', 10)
+    .catch(() => fail('the page opened from disk does not say it must be served'));
   // Only the message: no bar of controls that could not work.
   if (await browser.evaluate("!document.getElementById('bar').hidden")) fail('the page opened from disk shows the bar');
   console.log('ok: the page opened from disk says it must be served over http');

@@ -17,7 +17,7 @@ cat >"$work/bin/dpkg-query" <<'FAKE'
 echo "libsdl2 9.9.9+dfsg-1"
 FAKE
 chmod +x "$work/bin/dpkg-query"
-PATH="$work/bin:$PATH" "$source_dir/scripts/windows-deps.sh" "$work/deps" >"$work/out" 2>&1
+PATH="$work/bin:$PATH" XDG_CACHE_HOME=$work/cache "$source_dir/scripts/windows-deps.sh" "$work/deps" >"$work/out" 2>&1
 status=$?
 [ "$status" -ne 0 ] || fail "the script succeeded: $(cat "$work/out")"
 grep -qF "windows-deps: cannot fetch the source package libsdl2 9.9.9+dfsg-1 from the Debian archive" \

@@ -33,14 +33,15 @@ for name in ("README.txt", "LICENSE.txt", "NOTICE.fonts.txt"):
 PY
 
 # The sources as the working tree has them, in another folder; the libraries' source packages
-# as the first build fetched and unpacked them (nothing is fetched again), built anew there.
-deps_dir=$(dirname "$deps_prefix")
+# as the first build fetched and unpacked them (nothing is fetched again), built anew there,
+# with no cache: neither the libraries' nor ccache's.
+deps_dir=$(cd "$(dirname "$deps_prefix")" && pwd -P)
 [ -d "$deps_dir/src" ] || fail "no fetched source packages in $deps_dir/src"
 mkdir -p "$work/src" "$work/deps"
 (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
     xargs -0 cp --parents -t "$work/src") || fail "cannot copy the sources"
 cp -a "$deps_dir/src" "$work/deps/" || fail "cannot copy the source packages"
-JOBS=4 "$work/src/scripts/windows-deps.sh" "$work/deps" >"$work/deps.log" 2>&1 ||
+JOBS=4 BOLTRAMIXEN_CACHE=off "$work/src/scripts/windows-deps.sh" "$work/deps" >"$work/deps.log" 2>&1 ||
     fail "the libraries: $(tail -n 20 "$work/deps.log")"
 grep -q "fetching" "$work/deps.log" && fail "the second build fetched sources: $(cat "$work/deps.log")"
 
@@ -51,7 +52,7 @@ first_version=$(sed -n 's/^#define BOLTRAMIXEN_VERSION "\(.*\)"$/\1/p' \
 cmake -S "$work/src" -B "$work/cross" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DBOLTRAMIXEN_VERSION_TEXT="$first_version" \
     -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/mingw-w64-x86_64.cmake" \
-    -DMINGW_DEPS_PREFIX="$work/deps/prefix" -DBUILD_TESTING=OFF \
+    -DMINGW_DEPS_PREFIX="$work/deps/prefix" -DBUILD_TESTING=OFF -DBOLTRAMIXEN_CCACHE=OFF \
     -DBOLTRAMIXEN_NATIVE_ICONS="$icons" >"$work/configure.log" 2>&1 ||
     fail "configure: $(tail -n 20 "$work/configure.log")"
 cmake --build "$work/cross" -j 4 >"$work/build.log" 2>&1 || fail "build: $(tail -n 20 "$work/build.log")"

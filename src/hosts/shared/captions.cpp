@@ -192,20 +192,10 @@ std::string caption(std::string_view cp437) {
 std::string caption_cp437(std::string_view cp437) {
     const std::optional<std::string> english = caption_of(cp437);
     if (!english) return std::string(cp437);
-    // The dashes become '-' as the text is copied (GCC 12 at -O3 warns falsely, -Wrestrict, of
-    // string::replace here).
-    std::string text;
-    for (size_t at = 0; at < english->size();) {
-        bool dash = false;
-        for (const std::string_view d : {"\u2013", "\u2014", "\u2212"}) {
-            if (english->compare(at, d.size(), d) == 0) {
-                text += '-';
-                at += d.size();
-                dash = true;
-                break;
-            }
-        }
-        if (!dash) text += (*english)[at++];
+    std::string text = *english;
+    for (const std::string_view dash : {"\u2013", "\u2014", "\u2212"}) {
+        for (size_t at; (at = text.find(dash)) != std::string::npos;)
+            text.replace(at, dash.size(), "-");
     }
     return utf8_to_cp437(text);
 }

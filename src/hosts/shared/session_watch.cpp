@@ -29,7 +29,8 @@ std::string session_watch::line(std::string_view name, uint32_t played_ms, uint3
                                 int speed, bool paused) {
     std::string text = "Watching ";
     text.append(name);
-    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) of "literal" + string.
+    // Piece by piece: GCC 12 (MinGW, -O2) warns falsely of an overlapping copy (-Wrestrict)
+    // in a literal + a temporary string, which a build with -Werror refuses.
     text += ' ';
     text += minutes_seconds(std::min(played_ms, whole_ms));
     text += " / ";

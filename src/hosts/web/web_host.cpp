@@ -257,7 +257,7 @@ EXPORT(caption) uint32_t caption(uint32_t length) {
     if (!platform::has_caption(cp437)) return length;
     const std::string english = platform::caption(cp437);
     const size_t n = std::min(english.size(), sizeof caption_area);
-    std::memcpy(caption_area, english.data(), n);
+    std::copy_n(english.data(), n, caption_area);  // a length, not a terminating zero, ends it
     return static_cast<uint32_t>(n);
 }
 

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <new>
 
+// The names are the compiler's and the C++ library's, reserved for them, as they must be.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 uintptr_t __stack_chk_guard = 0x2F8A6C91;
 }
@@ -33,6 +35,7 @@ inline namespace __1 {
 }
 }  // namespace __1
 }  // namespace std
+// NOLINTEND(bugprone-reserved-identifier)
 
 void* operator new(std::size_t size) {
     if (size == 0) size = 1;
