@@ -30,12 +30,7 @@ closed() {
     sent=$(now_ms)
     wait_exit "$GAME_PID" 10
     elapsed=$(($(now_ms) - sent))
-    [ "$STATUS" -eq 0 ] || fail "$name: status $STATUS, want 0
-$(game_evidence)"
-    [ "$(tail -n2 "$TRACE" | head -n1 | cut -d' ' -f2-)" = "$last" ] &&
-        [ "$(tail -n1 "$TRACE" | cut -d' ' -f2-)" = window_closed ] ||
-        fail "$name: the trace ends with '$(tail -n2 "$TRACE" | tr '\n' '|')', want '$last|window_closed'
-$(game_evidence)"
+    expect_closed "$name" "$last"
     python3 "$E2E_DIR/sound_check.py" ends-silent "$WORK/$name.raw" "$rate" ${3:+"$3"} >"$WORK/$name.sound" ||
         fail "$name: the sound stream does not end silent: $(cat "$WORK/$name.sound")"
     echo "ok: $name: ended about $elapsed ms after the close, status 0, silent"

@@ -29,12 +29,7 @@ closed_soon() {
     [ $# -eq 0 ] || press "$@"
     acted 30
     wait_exit "$GAME_PID" 10
-    [ "$STATUS" -eq 0 ] || fail "$name: status $STATUS, want 0
-$(game_evidence)"
-    [ "$(tail -n2 "$TRACE" | head -n1 | cut -d' ' -f2-)" = "$last" ] &&
-        [ "$(tail -n1 "$TRACE" | cut -d' ' -f2-)" = window_closed ] ||
-        fail "$name: the trace ends with '$(tail -n2 "$TRACE" | tr '\n' '|')', want '$last|window_closed'
-$(game_evidence)"
+    expect_closed "$name" "$last"
 }
 
 start_xvfb 1024x768

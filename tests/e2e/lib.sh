@@ -93,6 +93,17 @@ game_evidence() {
     echo "---"
 }
 
+# expect_closed NAME LAST: the game ended as a close does: status 0 and its trace ($TRACE)
+# ending with the line LAST (without its time) and then window_closed.
+expect_closed() {
+    [ "$STATUS" -eq 0 ] || fail "$1: status $STATUS, want 0
+$(game_evidence)"
+    [ "$(tail -n2 "$TRACE" | head -n1 | cut -d' ' -f2-)" = "$2" ] &&
+        [ "$(tail -n1 "$TRACE" | cut -d' ' -f2-)" = window_closed ] ||
+        fail "$1: the trace ends with '$(tail -n2 "$TRACE" | tr '\n' '|')', want '$2|window_closed'
+$(game_evidence)"
+}
+
 # wait_exit PID SECONDS: waits for the process to end; sets STATUS; fails on time-out, with the
 # process's stacks, standard error and trace.
 wait_exit() {
