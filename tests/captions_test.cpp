@@ -102,7 +102,7 @@ TEST(screen_text, gathers_the_texts_of_one_y_into_a_line_left_to_right) {
 }
 
 TEST(glossary, is_the_table_in_the_readme) {
-    std::ifstream readme(SOURCE_DIR "/README.md");
+    std::ifstream readme(source_dir() + "/README.md");
     ASSERT_TRUE(readme) << "README.md";
     std::string line, rows;
     while (std::getline(readme, line) && line != "## What the screens say") {

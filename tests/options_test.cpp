@@ -165,8 +165,8 @@ TEST(options, a_refused_command_line_names_the_option_and_the_problem_and_ends_w
 // (that would end with status 1 and the graphics error instead).
 TEST(options, the_game_answers_its_command_line_without_a_display) {
     std::string out, err;
-    const std::vector<std::string> no_display = {"/usr/bin/env",    "-u",       "DISPLAY", "-u",
-                                                 "WAYLAND_DISPLAY", GAME_BINARY};
+    const std::vector<std::string> no_display = {"/usr/bin/env",    "-u",         "DISPLAY", "-u",
+                                                 "WAYLAND_DISPLAY", game_binary()};
     auto with = [&](std::vector<std::string> args) {
         std::vector<std::string> argv = no_display;
         argv.insert(argv.end(), args.begin(), args.end());
@@ -220,8 +220,8 @@ std::string file_text(const std::string& path) {
 // described in the other two.
 TEST(options, the_manual_page_and_the_readme_describe_every_option_of_help) {
     auto help = parse({"--help"});
-    const std::string man = file_text(std::string(SOURCE_DIR) + "/man/boltramixen.6.in");
-    const std::string readme = file_text(std::string(SOURCE_DIR) + "/README.md");
+    const std::string man = file_text(source_dir() + "/man/boltramixen.6.in");
+    const std::string readme = file_text(source_dir() + "/README.md");
     ASSERT_FALSE(man.empty());
     ASSERT_FALSE(readme.empty());
     size_t options = 0;

@@ -96,7 +96,7 @@ struct run_result {
 };
 
 run_result replay(std::vector<std::string> args) {
-    args.insert(args.begin(), REPLAY_BINARY);
+    args.insert(args.begin(), replay_binary());
     run_result r;
     r.status = run_program(args, r.out, r.err);
     return r;
@@ -220,8 +220,8 @@ TEST(replay_cli, keys_come_from_a_file_or_standard_input_without_their_line_ends
     auto argument = replay(
         {"--random", "56", "--trace", dir.path + "/argument", "--", "1157{Enter}{wait 100}"});
     auto from_file = replay({"--random", "56", "--trace", dir.path + "/file", "--keys", file});
-    auto from_stdin = shell(std::string(REPLAY_BINARY) + " --random 56 --trace " + dir.path +
-                            "/stdin --keys - <" + file);
+    auto from_stdin =
+        shell(replay_binary() + " --random 56 --trace " + dir.path + "/stdin --keys - <" + file);
     EXPECT_EQ(argument.status, 99);
     EXPECT_EQ(from_file.status, 99) << from_file.err;
     EXPECT_EQ(from_stdin.status, 99) << from_stdin.err;
@@ -252,11 +252,11 @@ TEST(replay_cli, keys_and_sessions_are_read_up_to_their_limit_from_pipes_and_fil
         std::string command;
         std::string message;
     } refused[] = {
-        {"head -c 67108865 /dev/zero | " + std::string(REPLAY_BINARY) + " --keys -",
+        {"head -c 67108865 /dev/zero | " + replay_binary() + " --keys -",
          "boltramixen-replay: cannot read standard input: it is " + limit},
-        {std::string(REPLAY_BINARY) + " --session /dev/zero",
+        {replay_binary() + " --session /dev/zero",
          "boltramixen-replay: cannot read /dev/zero: it is " + limit},
-        {std::string(REPLAY_BINARY) + " --keys /dev/zero",
+        {replay_binary() + " --keys /dev/zero",
          "boltramixen-replay: cannot read /dev/zero: it is " + limit},
     };
     for (const auto& c : refused) {
@@ -268,11 +268,10 @@ TEST(replay_cli, keys_and_sessions_are_read_up_to_their_limit_from_pipes_and_fil
         "\xEF\xBB\xBF"
         "3\r\n");
     auto marked = replay({"--trace", dir.path + "/marked", "--keys", keys});
-    auto piped = shell("printf 3 | " + std::string(REPLAY_BINARY) + " --trace " + dir.path +
+    auto piped = shell("printf 3 | " + replay_binary() + " --trace " + dir.path +
                        "/piped --keys /dev/stdin");
-    auto session =
-        shell("printf 'BOLTRAMIXEN session 2\\nkeys 3\\n' | " + std::string(REPLAY_BINARY) +
-              " --trace " + dir.path + "/session --session -");
+    auto session = shell("printf 'BOLTRAMIXEN session 2\\nkeys 3\\n' | " + replay_binary() +
+                         " --trace " + dir.path + "/session --session -");
     auto plain = replay({"--trace", dir.path + "/plain", "3"});
     for (const auto* r : {&marked, &piped, &session, &plain}) EXPECT_EQ(r->status, 0) << r->err;
     EXPECT_EQ(slurp(dir.path + "/marked"), slurp(dir.path + "/plain"));
@@ -333,8 +332,8 @@ TEST(replay_cli, a_session_recorded_in_the_real_window_plays_back) {
     // (68 modulo 256) too high; then Ctrl-D, Ctrl-F and Backspace make 58 of it, the code; "2"
     // at the question and "3" in the main menu.
     const scratch_directory dir(scratch_dir());
-    auto run = replay({"--session", std::string(SOURCE_DIR) + "/tests/sessions/defusal.txt",
-                       "--trace", dir.path + "/trace"});
+    auto run = replay({"--session", source_dir() + "/tests/sessions/defusal.txt", "--trace",
+                       dir.path + "/trace"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     const std::string trace = slurp(dir.path + "/trace");
@@ -439,8 +438,7 @@ TEST(replay_cli, output_that_cannot_be_written_ends_with_status_2_after_the_rest
     EXPECT_TRUE(full_frame.err.starts_with("boltramixen-replay: out of keys at "))
         << full_frame.err;
 
-    auto full_stdout =
-        shell(std::string(REPLAY_BINARY) + " --trace - --frame " + frame + " 3 >/dev/full");
+    auto full_stdout = shell(replay_binary() + " --trace - --frame " + frame + " 3 >/dev/full");
     EXPECT_EQ(full_stdout.status, 2);
     EXPECT_EQ(full_stdout.err,
               "boltramixen-replay: cannot write standard output: No space left on device (the "

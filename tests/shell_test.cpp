@@ -161,7 +161,7 @@ TEST(replay, rejects_malformed_arguments_with_status_2) {
                                                  {"--trace"},
                                                  {},
                                                  {"3", "4"}}) {
-        std::vector<std::string> argv = {REPLAY_BINARY};
+        std::vector<std::string> argv = {replay_binary()};
         argv.insert(argv.end(), args.begin(), args.end());
         std::string out, err;
         EXPECT_EQ(run_program(argv, out, err), 2) << (args.empty() ? "" : args[0]);

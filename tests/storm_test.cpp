@@ -953,7 +953,7 @@ TEST(key_storm, plays_every_screen_and_keeps_the_invariants_in_the_replay) {
         const std::string keys = slurp(dir + "/keys"), random = slurp(dir + "/random");
         ASSERT_LT(keys.size(), size_t{128 * 1024}) << "script too long for one argument";
         std::vector<std::string> argv = {"/usr/bin/timeout", std::to_string(hang_seconds),
-                                         REPLAY_BINARY, "--trace", dir + "/replay_trace"};
+                                         replay_binary(), "--trace", dir + "/replay_trace"};
         if (!random.empty()) argv.insert(argv.end(), {"--random", random});
         argv.insert(argv.end(), {"--", keys});
         std::string out, err;

@@ -73,7 +73,7 @@ replay_run run_replay(const std::string& keys, const std::string& random, bool w
     run.files = std::make_shared<scratch_directory>(scratch_dir());
     const std::string& dir = run.files->path;
     const std::string trace_path = dir + "/trace";
-    std::vector<std::string> argv = {REPLAY_BINARY, "--trace", trace_path};
+    std::vector<std::string> argv = {replay_binary(), "--trace", trace_path};
     if (!random.empty()) argv.insert(argv.end(), {"--random", random});
     if (want_frame) {
         run.frame = dir + "/frame.png";
@@ -172,7 +172,7 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
 }
 
 std::vector<std::vector<std::string>> read_cases(const std::string& name) {
-    std::ifstream in(std::string(SOURCE_DIR) + "/tests/cases/" + name);
+    std::ifstream in(source_dir() + "/tests/cases/" + name);
     if (!in) throw std::runtime_error("cannot read tests/cases/" + name);
     std::vector<std::vector<std::string>> cases;
     for (std::string line; std::getline(in, line);) {

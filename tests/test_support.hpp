@@ -8,6 +8,13 @@
 #include <string>
 #include <vector>
 
+// Where the programs under test and the source tree are. Only tests/test_paths.cpp, a small
+// file of its own, is compiled with these folders, so that no other test's object depends on
+// where the checkout is and ccache's results serve every clone.
+std::string replay_binary();
+std::string game_binary();
+std::string source_dir();
+
 // A scratch directory that is removed, with what it holds, when the last owner lets go.
 struct scratch_directory {
     explicit scratch_directory(std::string where) : path(std::move(where)) {}
