@@ -46,21 +46,28 @@ done
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# start_xvfb WxH: an X server on a display number it picks itself; sets DISPLAY. The number
-# is written once the server listens. -noreset: by default the server resets when its last
-# client leaves, and a client that connects during that reset is turned away ("cannot open
-# display"), which a busy machine makes likely when one game or xdotool ends as the next starts.
+# start_xvfb WxH: an X server on a display number it picks itself; sets DISPLAY. The server
+# writes the number to a pipe once it listens (-displayfd), and that line is what is waited
+# for, however long a busy machine makes the start: a fixed number of polls of a file once
+# gave up on a server that was still starting. A server that ends first closes the pipe, and
+# its log says why. -noreset: by default the server resets when its last client leaves, and a
+# client that connects during that reset is turned away ("cannot open display"), which a busy
+# machine makes likely when one game or xdotool ends as the next starts.
 start_xvfb() {
-    local number_file="$WORK/display" i
-    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$number_file" \
+    local pipe="$WORK/display.pipe" number=
+    rm -f "$pipe"
+    mkfifo "$pipe" || fail "cannot make the pipe $pipe"
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$pipe" \
         >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
-    for i in $(seq 100); do
-        [ -s "$number_file" ] && break
-        sleep 0.05
-    done
-    [ -s "$number_file" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-    export DISPLAY=":$(head -n1 "$number_file")"
+    read -r number <"$pipe" || true
+    rm -f "$pipe"
+    if [ -z "$number" ]; then
+        local status=0
+        wait "$XVFB_PID" || status=$?
+        fail "Xvfb ended with status $status before it listened: $(cat "$WORK/xvfb.log")"
+    fi
+    export DISPLAY=":$number"
 }
 
 # start_game NAME [VAR=VALUE...] [-- ARG...]: the game in the background with its trace in
