@@ -5,6 +5,10 @@
 BUILD ?= build
 WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
+# ctest runs twice as many tests as there are cores: most end-to-end tests wait on Xvfb, Wine,
+# Chromium or a real-time session and leave their core idle. A test that keeps cores busy says
+# how many with its Processors line, and ctest counts it so (tests/registry.cmake).
+TEST_JOBS ?= $(shell echo $$((2 * $(JOBS))))
 MAKEFLAGS += --no-print-directory
 
 # Builds are reproducible for one SOURCE_DATE_EPOCH; unset, it is the last commit's date.
@@ -59,7 +63,7 @@ run:
 test:
 	@scripts/install-deps.sh run test windows web
 	@$(MAKE) build TESTING=ON
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 # The static site in $(WEB_BUILD)/site: the game as WebAssembly behind its browser host. The
 # native replay draws the favicon.
@@ -162,7 +166,7 @@ test-sanitize:
 	    -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@printf 'leak:libdbus-1.so\n' >$(SANITIZE_BUILD)/lsan.supp
-	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) \
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(TEST_JOBS) \
 	    -LE '^(package|windows|browser)$$'
 
 # The game against a bare SDL2 window (bench/floor.cpp) and against its targets, under Xvfb:

@@ -7,7 +7,8 @@
 #   scripts/test-under-load.sh --each RUNS[xAT_ONCE] BUILD_DIR TEST...
 #       each named test RUNS times, AT_ONCE copies at a time (default 20x4), its fixtures set up
 #       once before; the logs of failed runs are kept
-# CPUS and LOOPS in the environment choose other cores and another number of loops.
+# CPUS and LOOPS in the environment choose other cores and another number of loops; ctest runs
+# TEST_JOBS tests at once, by default twice as many as CPUS has cores, as make test does.
 set -u
 each=
 if [ "${1:-}" = --each ]; then
@@ -81,7 +82,8 @@ fi
 rounds=${2:-3}
 shift $(($# < 2 ? $# : 2))
 start_loops
-jobs=$(taskset -c "$cpus" nproc)
+# As make test runs it: twice as many tests as cores (the Makefile's TEST_JOBS).
+jobs=${TEST_JOBS:-$((2 * $(taskset -c "$cpus" nproc)))}
 for round in $(seq "$rounds"); do
     echo "round $round of $rounds: ctest -j $jobs on CPUs $cpus beside $loops busy loops"
     (cd "$build" && taskset -c "$cpus" ctest -j "$jobs" --output-on-failure \
