@@ -147,7 +147,10 @@ build_all() {
     strip_sdl2() {
         SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip --strip-unneeded "$prefix/bin/SDL2.dll"
     }
-    after_install=strip_sdl2 build_library libsdl2-dev -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF \
+    # SDL's own CMake puts an installed ccache in front of its compiler unless SDL_CCACHE is off:
+    # it is, so that the reproducibility test's second build compiles everything itself.
+    after_install=strip_sdl2 build_library libsdl2-dev -DSDL_SHARED=ON -DSDL_STATIC=OFF \
+        -DSDL_TEST=OFF -DSDL_CCACHE=OFF \
         -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
         -DSDL_VULKAN=OFF -DSDL_OPENGLES=OFF
 
