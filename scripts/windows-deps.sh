@@ -147,12 +147,22 @@ build_all() {
     strip_sdl2() {
         SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip --strip-unneeded "$prefix/bin/SDL2.dll"
     }
+    # Every source is fetched first, one at a time (apt-get); then SDL2 is built beside zlib and
+    # libpng, which links zlib: SDL2's configure runs its hundreds of checks one at a time and
+    # leaves cores that the other two use. Each library has its own build folder and log, and
+    # they install different files into the prefix.
+    local dev name version
+    for dev in libsdl2-dev zlib1g-dev libpng-dev; do
+        read -r name version <<<"$(source_of "$dev")"
+        fetch_source "$name" "$version"
+    done
     # SDL's own CMake puts an installed ccache in front of its compiler unless SDL_CCACHE is off:
     # it is, so that the reproducibility test's second build compiles everything itself.
-    after_install=strip_sdl2 build_library libsdl2-dev -DSDL_SHARED=ON -DSDL_STATIC=OFF \
+    (after_install=strip_sdl2 build_library libsdl2-dev -DSDL_SHARED=ON -DSDL_STATIC=OFF \
         -DSDL_TEST=OFF -DSDL_CCACHE=OFF \
         -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
-        -DSDL_VULKAN=OFF -DSDL_OPENGLES=OFF
+        -DSDL_VULKAN=OFF -DSDL_OPENGLES=OFF) &
+    local sdl2=$!
 
     # zlib and libpng linked into the programs: the same code as on Linux, so the same PNG bytes.
     # Debian's repack of zlib has no win32/ folder, which its DLL needs: the static library alone.
@@ -161,9 +171,13 @@ build_all() {
         cp "$1/zlib.h" "$2/zconf.h" "$prefix/include/"
         cp "$2/libzlibstatic.a" "$prefix/lib/libz.a"
     }
-    only_target=zlibstatic install_step=install_zlib build_library zlib1g-dev
-    build_library libpng-dev -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
-        -DPNG_EXECUTABLES=OFF -DZLIB_ROOT="$prefix"
+    (only_target=zlibstatic install_step=install_zlib build_library zlib1g-dev
+     build_library libpng-dev -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+        -DPNG_EXECUTABLES=OFF -DZLIB_ROOT="$prefix") &
+    local png=$! failed=0
+    wait "$sdl2" || failed=1
+    wait "$png" || failed=1
+    [ "$failed" -eq 0 ] || fail "a library did not build (above)"
 }
 
 # What decides the libraries' bytes, one line each; the key is its hash.
