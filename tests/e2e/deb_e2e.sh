@@ -8,15 +8,16 @@
 #     deb_e2e.sh GAME REPLAY
 # Labels: package
 # Timeout: 600
-# Processors: 4  (dpkg-buildpackage compiles four files at a time, twice)
+# Processors: 2  (dpkg-buildpackage compiles two files at a time, twice)
 # Cost: 80  (the longest of the end-to-end tests: started early when ctest has not timed it)
 set -euo pipefail
 game=$1
 build=$(cd "$(dirname "$game")" && pwd)
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
-# As many compilers as the test says it keeps busy (Processors above).
-export DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS:-parallel=4}
+# As many compilers as the test says it keeps busy (Processors above). With four, ctest on two
+# cores (four tests at a time) held it back until every other test had ended, then ran it alone.
+export DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS:-parallel=2}
 game_pid=""
 end_deb() {
     [ -z "$game_pid" ] || kill "$game_pid" 2>/dev/null || true
