@@ -8,6 +8,7 @@
 # Test: windows.reproducible_zip @SOURCE@ @WINDOWS_ZIP@ @WINDOWS_BUILD@/deps/prefix @BUILD@/icons
 # Needs: windows_zip
 # Processors: 2  (its second build, of the libraries too, runs two compilers at a time)
+# Cost: 150  (the longest test: started as soon as its fixture is ready, not last)
 # Timeout: 1800
 set -u
 source_dir=$1 zip=$2 deps_prefix=$3 icons=$4
