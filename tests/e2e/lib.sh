@@ -130,12 +130,22 @@ $(game_evidence)"
     STATUS=$?
 }
 
+# ended_early FILE TEXT: fails for a game that ended before FILE held TEXT, with its status,
+# every standard error of the test and the file's last lines.
+ended_early() {
+    local status=0
+    wait "$GAME_PID" 2>/dev/null || status=$?
+    fail "the game ended early, with status $status, before a line '$2' in $(basename "$1"): $(cat "$WORK"/*.err)
+--- the last lines of $(basename "$1"):
+$(tail -n 8 "$1" 2>/dev/null)"
+}
+
 # wait_line FILE TEXT SECONDS: waits until a line of FILE holds TEXT.
 wait_line() {
     local deadline=$(($(now_ms) + $3 * 1000))
     until grep -qF -- "$2" "$1" 2>/dev/null; do
         [ "$(now_ms)" -gt "$deadline" ] && fail "no line '$2' in $(basename "$1") after $3 s"
-        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended early: $(cat "$WORK"/*.err)"
+        kill -0 "$GAME_PID" 2>/dev/null || ended_early "$1" "$2"
         sleep 0.02
     done
 }
@@ -154,7 +164,7 @@ wait_count() {
     local deadline=$(($(now_ms) + $4 * 1000))
     until [ "$(grep -cF -- "$2" "$1" 2>/dev/null)" -ge "$3" ]; do
         [ "$(now_ms)" -gt "$deadline" ] && fail "fewer than $3 lines '$2' in $(basename "$1") after $4 s"
-        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended early: $(cat "$WORK"/*.err)"
+        kill -0 "$GAME_PID" 2>/dev/null || ended_early "$1" "$2"
         sleep 0.01
     done
 }
