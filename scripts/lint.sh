@@ -10,8 +10,9 @@
 # A clean result is kept in a cache, ${XDG_CACHE_HOME:-$HOME/.cache}/boltramixen/clang-tidy (in
 # the first build's folder when that cannot be written), under the hash of what decides it: the
 # source preprocessed by the same version of clang with the same flags (so every header it
-# reads), those flags, .clang-tidy and the tool's version, with the checkout's folder written
-# as one name so clones share results. A source with findings is analysed again every time.
+# reads), those flags, .clang-tidy and the tool's version, with the checkout's folder and the
+# version the build writes (its commit's name) each written as one name, so that clones and
+# commits share results. A source with findings is analysed again every time.
 # BOLTRAMIXEN_CACHE=off analyses every source.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -75,6 +76,19 @@ for build in builds:
             args = entry.get("arguments") or shlex.split(entry["command"])
             chosen[rel] = (build, entry["directory"], args)
 
+version_texts = {}
+def version_text(build):
+    """The quoted version of a build's generated/version.hpp, None without one."""
+    if build not in version_texts:
+        version_texts[build] = None
+        try:
+            for line in open(os.path.join(build, "generated", "version.hpp"), "rb"):
+                if line.startswith(b"#define BOLTRAMIXEN_VERSION "):
+                    version_texts[build] = line.split(b" ", 2)[2].strip()
+        except OSError:
+            pass
+    return version_texts[build]
+
 def key_of(rel, build, directory, args):
     tidy, clang, extra = tool_for(args)
     # The compile's flags without its output, preprocessed by clang instead of compiling.
@@ -93,9 +107,15 @@ def key_of(rel, build, directory, args):
                          capture_output=True)
     if pre.returncode != 0:
         return None
+    text = pre.stdout
+    # The version the build writes (the commit's name) is a string that no check reads: written
+    # as one name, so that a new commit does not analyse again every source that says it.
+    said = version_text(build)
+    if said:
+        text = text.replace(said, b'"@VERSION@"')
     h = hashlib.sha256()
     for part in (version(tidy).encode(), config, "\0".join(extra + flags).encode(),
-                 pre.stdout, rel.encode()):
+                 text, rel.encode()):
         h.update(part.replace(root.encode(), b"@ROOT@"))
         h.update(b"\0\0")
     return h.hexdigest()
