@@ -78,13 +78,13 @@ for build in builds:
 
 version_texts = {}
 def version_text(build):
-    """The quoted version of a build's generated/version.hpp, None without one."""
+    """The version a build's generated/version.hpp says, None without one."""
     if build not in version_texts:
         version_texts[build] = None
         try:
             for line in open(os.path.join(build, "generated", "version.hpp"), "rb"):
                 if line.startswith(b"#define BOLTRAMIXEN_VERSION "):
-                    version_texts[build] = line.split(b" ", 2)[2].strip()
+                    version_texts[build] = line.split(b" ", 2)[2].strip().strip(b'"')
         except OSError:
             pass
     return version_texts[build]
@@ -108,11 +108,12 @@ def key_of(rel, build, directory, args):
     if pre.returncode != 0:
         return None
     text = pre.stdout
-    # The version the build writes (the commit's name) is a string that no check reads: written
-    # as one name, so that a new commit does not analyse again every source that says it.
+    # The version the build writes (the commit's name) is text in strings that no check reads
+    # (GoogleTest's messages quote it again): written as one name, so that a new commit does
+    # not analyse again every source that says it.
     said = version_text(build)
     if said:
-        text = text.replace(said, b'"@VERSION@"')
+        text = text.replace(said, b"@VERSION@")
     h = hashlib.sha256()
     for part in (version(tidy).encode(), config, "\0".join(extra + flags).encode(),
                  text, rel.encode()):
