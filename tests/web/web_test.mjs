@@ -7,8 +7,9 @@
 // the page played by the replay and sessions of the desktop watched on the page, and what the
 // screen says through the accessibility tree and the English captions. The page is opened with
 // ?test=1, which gives it its test hooks (window.boltramixen).
-//   node web_test.mjs --site DIR --replay BINARY CASE
-// Test: web.@CASE@ --site @WEB_BUILD@/site --replay @REPLAY@ @CASE@
+//   node web_test.mjs --engine chromium|firefox|webkit --site DIR --replay BINARY CASE
+// Test: web.@ENGINE@.@CASE@ --engine @ENGINE@ --site @WEB_BUILD@/site --replay @REPLAY@ @CASE@
+// Environment: NODE_OPTIONS=--experimental-websocket
 // Needs: web_site
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -16,7 +17,9 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import { Browser, MOD_ALT, MOD_CTRL, MOD_META, MOD_SHIFT, keyStrokes, press, serve, type } from './browser.mjs';
+import { MOD_ALT, MOD_CTRL, MOD_META, MOD_SHIFT, Skip, keyStrokes, launch, serve, statusOf } from './driver.mjs';
+const press = (browser, stroke) => browser.press(stroke);
+const type = (browser, replay, script) => browser.type(replay, script);
 import { readPng } from './png.mjs';
 
 const options = {};
@@ -1530,8 +1533,8 @@ cases.firstvisit = async (browser, site) => {
 // ---- running one case ----
 
 const run = cases[options.case];
-if (!run || !options.site || !options.replay) {
-  console.error(`usage: web_test.mjs --site DIR --replay BINARY (${Object.keys(cases).join('|')})`);
+if (!run || !options.site || !options.replay || !options.engine) {
+  console.error(`usage: web_test.mjs --engine ENGINE --site DIR --replay BINARY (${Object.keys(cases).join('|')})`);
   process.exit(2);
 }
 let site, browser, status = 0;
@@ -1543,17 +1546,19 @@ try {
       ? { status: 302, type: 'text/plain', body: '', headers: { Location: `${site.url.replace('127.0.0.1', 'localhost')}sessions/defusal.txt` } }
       : null),
   });
-  browser = await Browser.launch({ width: 800, height: 640 });
-  await browser.send('Emulation.setDeviceMetricsOverride', { width: 800, height: 640, deviceScaleFactor: 1, mobile: false });
+  browser = await launch(options.engine, { width: 800, height: 640 });
+  await browser.viewport({ width: 800, height: 640 });
   await run(browser, site);
 } catch (e) {
-  console.log(`FAIL: ${options.case}: ${e instanceof Failure ? e.message : e.stack}`);
-  if (browser && browser.stderr && !(e instanceof Failure)) console.log(browser.stderr.slice(-2000));
-  status = 1;
+  status = statusOf(e);
+  if (!(e instanceof Skip)) {
+    console.log(`FAIL: ${options.engine} ${options.case}: ${e instanceof Failure ? e.message : e.stack}`);
+    if (browser && browser.stderr && !(e instanceof Failure)) console.log(browser.stderr.slice(-2000));
+  }
 } finally {
   if (browser) await browser.close();
   if (site) site.close();
-  if (status === 0 || readdirSync(work).length === 0) rmSync(work, { recursive: true, force: true });
+  if (status !== 1 || readdirSync(work).length === 0) rmSync(work, { recursive: true, force: true });
   else console.log(`files kept in ${work}`);
 }
 process.exit(status);
