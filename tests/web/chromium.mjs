@@ -164,7 +164,7 @@ export default class Chromium extends Driver {
 
   onConsole(fn) {
     this.on('Runtime.consoleAPICalled', (p) => {
-      fn({ level: p.type, text: p.args.map((a) => String(a.value ?? a.description)).join(' ') });
+      fn({ level: p.type === 'warning' ? 'warn' : p.type, text: p.args.map((a) => String(a.value ?? a.description)).join(' ') });
     });
   }
 

@@ -111,9 +111,10 @@ export class Driver {
     return files.length && files.length === all.length ? files : null;
   }
 
-  // Each engine: fn({ level, text }) for each console line of the page from now on (level
-  // 'log', 'error', 'warning'...; text the arguments joined by spaces); fn(text) for each
-  // exception the page did not catch.
+  // Each engine: fn({ level, text }) for each console line of the page from now on (level the
+  // console's method: 'log', 'info', 'warn', 'error', 'debug'; text the arguments as strings
+  // joined by spaces, an Error as its stack or message); fn(text) for each exception the page
+  // did not catch.
   onConsole(fn) { this.unsupported('onConsole', fn); }
   onError(fn) { this.unsupported('onError', fn); }
 
@@ -124,8 +125,9 @@ export class Driver {
   async close() {}
 
   // Engine-only, skipped where the engine cannot report them:
-  // The accessible node of the element at selector: { role, name, pressed } (pressed
-  // undefined where the node has no pressed state).
+  // The accessible node of the element at selector: { role, name, pressed }, role as ARIA
+  // names it ('button'), pressed as ARIA's values ('true', 'false', 'mixed') and undefined where
+  // the node has no pressed state.
   async accessibleNode(selector) { this.unsupported('the accessibility tree', selector); }
   // The texts of the page's polite live region as the accessibility tree has them (its static
   // texts, in order); null when the tree has no live region.
