@@ -1,0 +1,318 @@
+// SPDX-License-Identifier: MIT
+// The browser tests' driver over WebKitGTK: WebKitWebDriver (W3C WebDriver over HTTP) driving
+// MiniBrowser, under an X server of the test's own, with HOME in the test's own folder.
+//
+// WebDriver gives no console feed: the page, at ?test=1, keeps its own log (testlog.js), which
+// a poller reads into onConsole and onError. MiniBrowser's toolbar takes 38 px of its window,
+// which viewport() adds. The driver's helper processes (MiniBrowser, its web, network and GPU
+// processes) share its process group and live on for a second or two after the session ends:
+// close() waits for them, then ends the group, while its leader is still unreaped.
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, renameSync, symlinkSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { usages } from '../../src/hosts/web/keys.js';
+import { MOD_ALT, MOD_CTRL, MOD_META, MOD_SHIFT } from './browser.mjs';
+
+const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+// MiniBrowser's own parts, shrunk by a GTK style sheet in the test's HOME: the toolbar, so that
+// its window may be as narrow as a phone's (unstyled, it keeps the window 447 px wide at
+// least), and the downloads bar, which would take a row of the page's height for every file
+// downloaded. What is left of the toolbar is measured: the window is it and the viewport.
+const BROWSER_STYLE = `* { font-size: 1px; min-width: 0; min-height: 0; padding: 0; margin: 0; border-width: 0;
+    -gtk-icon-transform: scale(0.1); }
+infobar { margin-top: -2000px; }
+`;
+const SCREEN = [2560, 1600];  // the X server's screen, larger than any window the tests ask for
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The keys by their WebDriver values (the code points of the W3C key table), and the keys that
+// type a character by that character, from which WebDriver derives the code of a US layout.
+const special = {
+  Enter: '\uE006', Escape: '\uE00C', Backspace: '\uE003', Tab: '\uE004', Pause: '\uE00B',
+  Insert: '\uE016', Home: '\uE011', PageUp: '\uE00E', Delete: '\uE017', End: '\uE010',
+  PageDown: '\uE00F', ArrowRight: '\uE014', ArrowLeft: '\uE012', ArrowDown: '\uE015',
+  ArrowUp: '\uE013', NumpadMultiply: '\uE024', NumpadAdd: '\uE025', NumpadSubtract: '\uE027',
+  NumpadDecimal: '\uE028', NumpadDivide: '\uE029', NumpadEnter: '\uE007', Space: ' ',
+  Minus: '-', Equal: '=', BracketLeft: '[', BracketRight: ']', Backslash: '\\', Semicolon: ';',
+  Quote: "'", Backquote: '`', Comma: ',', Period: '.', Slash: '/',
+};
+for (let i = 1; i <= 12; ++i) special['F' + i] = String.fromCharCode(0xE030 + i);
+for (let i = 0; i <= 9; ++i) special['Numpad' + i] = String.fromCharCode(0xE01A + i);
+const modifierKeys = [[MOD_CTRL, '\uE009'], [MOD_SHIFT, '\uE008'], [MOD_ALT, '\uE00A'], [MOD_META, '\uE03D']];
+const codes = Object.fromEntries(Object.entries(usages).map(([code, usage]) => [usage, code]).reverse());
+
+// The WebDriver value of a key press: the character typed (WebDriver gives a US layout's code
+// for it), else the key's own value.
+export function keyValue({ usage, text }) {
+  const code = codes[usage];
+  if (!code) throw new Error(`no key for usage ${usage.toString(16)} (text '${text}')`);
+  if (/^Key[A-Z]$/.test(code)) return text && text.toLowerCase() === code[3].toLowerCase() ? text : code[3].toLowerCase();
+  if (/^Digit[0-9]$/.test(code)) return text && !/[0-9]/.test(text) ? text : code[5];
+  if (code in special) return text && special[code].length === 1 && special[code] < '\uE000' ? text : special[code];
+  throw new Error(`WebDriver has no key for ${code}`);
+}
+
+// The TCP port a process listens on, from /proc: the driver, started with --port=0, picks a
+// free one itself and says nothing of it.
+function listeningPort(pid) {
+  const sockets = new Set();
+  for (const fd of readdirSync(`/proc/${pid}/fd`)) {
+    try {
+      const m = /^socket:\[(\d+)\]$/.exec(readlinkSync(`/proc/${pid}/fd/${fd}`));
+      if (m) sockets.add(m[1]);
+    } catch (e) { /* closed meanwhile */ }
+  }
+  for (const line of readFileSync(`/proc/${pid}/net/tcp`, 'utf8').split('\n').slice(1)) {
+    const f = line.trim().split(/\s+/);
+    if (f[3] === '0A' && sockets.has(f[9])) return parseInt(f[1].split(':')[1], 16);
+  }
+  return 0;
+}
+
+// The processes of a process group, from /proc (the group's leader included).
+function groupMembers(pgid) {
+  const members = [];
+  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const [, state, , pgrp] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (Number(pgrp) === pgid && state !== 'Z') members.push(Number(pid));
+    } catch (e) { /* ended meanwhile */ }
+  }
+  return members;
+}
+
+const running = (child) => child.exitCode === null && child.signalCode === null;
+const exited = (child) => new Promise((r) => (running(child) ? child.once('exit', r) : r()));
+
+// An X server on a display number it picks itself (tests run in parallel), -noreset so that a
+// client that connects as another leaves is not turned away.
+async function startXvfb() {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${SCREEN[0]}x${SCREEN[1]}x24`, '-nolisten', 'tcp', '-noreset'],
+                     { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+  let said = '';
+  xvfb.stderr.on('data', (d) => { said += d; });
+  const display = await new Promise((resolve, reject) => {
+    let number = '';
+    xvfb.stdio[3].on('data', (d) => {
+      number += d;
+      if (number.includes('\n')) resolve(':' + number.trim());
+    });
+    xvfb.once('error', (e) => reject(new Error(`Xvfb did not start: ${e.message}`)));
+    xvfb.once('exit', (code) => reject(new Error(`Xvfb ended at once (status ${code}): ${said.slice(-500)}`)));
+  });
+  return { xvfb, display };
+}
+
+export class WebKit {
+  static async launch({ width = 800, height = 600 } = {}) {
+    const b = new WebKit();
+    b.engine = 'webkit';
+    b.folder = mkdtempSync(join(tmpdir(), 'boltramixen-webkit-'));
+    b.home = join(b.folder, 'home');
+    mkdirSync(b.home);
+    mkdirSync(join(b.home, '.config', 'gtk-3.0'), { recursive: true });
+    writeFileSync(join(b.home, '.config', 'gtk-3.0', 'gtk.css'), BROWSER_STYLE);
+    // Downloads go to $HOME/Downloads, a link that downloads() points where they are wanted.
+    writeFileSync(join(b.home, '.config', 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
+    b.discard = join(b.folder, 'discarded');
+    mkdirSync(b.discard);
+    symlinkSync(b.discard, join(b.home, 'Downloads'));
+    b.stderr = '';
+    b.consoleListeners = [];
+    b.errorListeners = [];
+    b.leave = true;
+    b.dialogs = [];
+    b.queue = Promise.resolve();
+    try {
+      ({ xvfb: b.xvfb, display: b.display } = await startXvfb());
+      b.driver = spawn('WebKitWebDriver', ['--port=0'], {
+        env: { ...process.env, DISPLAY: b.display, HOME: b.home, XDG_RUNTIME_DIR: b.folder },
+        stdio: ['ignore', 'pipe', 'pipe'], detached: true,
+      });
+      b.driver.stdout.on('data', (d) => { b.stderr += d; });
+      b.driver.stderr.on('data', (d) => { b.stderr += d; });
+      const gone = new Promise((resolve, reject) => {
+        b.driver.once('error', (e) => reject(new Error(`WebKitWebDriver did not start: ${e.message}`)));
+        b.driver.once('exit', (code) => reject(new Error(`WebKitWebDriver ended at once (status ${code}): ${b.stderr.slice(-1000)}`)));
+      });
+      gone.catch(() => {});
+      const port = (async () => {
+        for (let i = 0; i < 500 && running(b.driver); ++i) {
+          const p = listeningPort(b.driver.pid);
+          if (p) return p;
+          await sleep(10);
+        }
+        throw new Error(`WebKitWebDriver did not listen within 5 s: ${b.stderr.slice(-1000)}`);
+      })();
+      b.base = `http://127.0.0.1:${await Promise.race([port, gone])}`;
+      const session = await Promise.race([b.http('POST', '/session', {
+        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] } } },
+      }), gone]).catch((e) => { throw new Error(`no WebKit session: ${e.message}\n${b.stderr.slice(-1000)}`); });
+      b.session = `/session/${session.sessionId}`;
+      await b.viewport({ width, height });
+      b.poller = setInterval(() => b.readLog().catch(() => {}), 25);
+    } catch (e) {
+      await b.close();
+      throw e;
+    }
+    return b;
+  }
+
+  // One WebDriver command, answered with its value or failing with the driver's error.
+  async http(method, path, body) {
+    let response;
+    try {
+      response = await fetch(this.base + path, {
+        method, headers: { 'Content-Type': 'application/json; charset=utf-8' },
+        body: body === undefined ? undefined : JSON.stringify(body),
+      });
+    } catch (e) {
+      throw new Error(`${method} ${path}: ${e.cause?.message || e.message}`);
+    }
+    const answer = await response.json();
+    if (answer.value && answer.value.error) {
+      const error = new Error(`${answer.value.error}: ${answer.value.message}`);
+      error.webdriver = answer.value.error;
+      throw error;
+    }
+    return answer.value;
+  }
+
+  // The session's commands, one at a time in order (the log's poller among them).
+  command(method, path, body) {
+    const run = this.queue.then(() => this.http(method, this.session + path, body));
+    this.queue = run.catch(() => {});
+    return run;
+  }
+
+  // New lines of the page's own log, to the listeners; a new document's log from its start.
+  async readLog() {
+    if (!this.consoleListeners.length && !this.errorListeners.length) return;
+    const { id, from } = this.logAt || {};
+    const got = await this.command('POST', '/execute/sync', {
+      script: 'const log = window.boltramixenLog; if (!log) return null; return { id: log.id, lines: log.slice(log.id === arguments[0] ? arguments[1] : 0) };',
+      args: [id ?? null, from ?? 0],
+    });
+    if (!got) return;
+    this.logAt = { id: got.id, from: (got.id === id ? from : 0) + got.lines.length };
+    for (const { level, text } of got.lines) {
+      if (level === 'exception') for (const fn of this.errorListeners) fn(text);
+      else for (const fn of this.consoleListeners) fn({ level, text });
+    }
+  }
+
+  onConsole(fn) { this.consoleListeners.push(fn); }
+  onError(fn) { this.errorListeners.push(fn); }
+
+  async navigate(url) {
+    await this.readLog().catch(() => {});
+    await this.command('POST', '/url', { url });
+  }
+
+  // The value of a page expression, or of the last statement of several (WebDriver runs a
+  // function's body; the page's policy forbids eval, so the expression is put in the body as
+  // it is). A promise is awaited.
+  async evaluate(expression) {
+    try {
+      return await this.command('POST', '/execute/sync', { script: functionBody(expression), args: [] });
+    } catch (e) {
+      if (e.webdriver === 'javascript error') throw new Error(`in page: ${e.message.replace(/^javascript error: /, '')}`);
+      throw e;
+    }
+  }
+
+  actions(actions) { return this.command('POST', '/actions', { actions }); }
+
+  async press(stroke) {
+    const held = modifierKeys.filter(([bit]) => stroke.modifiers & bit).map(([, value]) => value);
+    const value = keyValue(stroke);
+    await this.actions([{
+      type: 'key', id: 'keyboard', actions: [
+        ...held.map((v) => ({ type: 'keyDown', value: v })),
+        { type: 'keyDown', value }, { type: 'keyUp', value },
+        ...held.reverse().map((v) => ({ type: 'keyUp', value: v })),
+      ],
+    }]);
+  }
+
+  pointer(type, x, y) {
+    return this.actions([{
+      type: 'pointer', id: type, parameters: { pointerType: type }, actions: [
+        { type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
+        { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 },
+      ],
+    }]);
+  }
+
+  click(x, y) { return this.pointer('mouse', x, y); }
+  tap(x, y) { return this.pointer('touch', x, y); }
+
+  // The window's size so that the page's viewport is width x height.
+  async viewport(size) {
+    const { width, height } = size || { width: 800, height: 600 };
+    if (this.toolbar === undefined) {
+      await this.command('POST', '/window/rect', { x: 0, y: 0, width, height: height + 100 });
+      this.toolbar = await this.evaluate('outerHeight - innerHeight');
+    }
+    await this.command('POST', '/window/rect', { x: 0, y: 0, width, height: height + this.toolbar });
+  }
+
+  // Downloads into dir, or (null) into a folder of the test's that is thrown away.
+  downloads(dir) {
+    const link = join(this.folder, 'Downloads.new');
+    symlinkSync(dir || this.discard, link);
+    renameSync(link, join(this.home, 'Downloads'));
+  }
+
+  async screenshot() {
+    return Buffer.from(await this.command('GET', '/screenshot'), 'base64');
+  }
+
+  // Ends the session, waits for the helpers it leaves, ends what is left of the driver's group
+  // and the X server, and removes the test's folder.
+  async close() {
+    clearInterval(this.poller);
+    if (this.session) {
+      await Promise.race([this.http('DELETE', this.session).catch(() => {}), sleep(5000)]);
+      this.session = null;
+    }
+    if (this.driver) {
+      const give_up = Date.now() + 5000;
+      while (running(this.driver) && groupMembers(this.driver.pid).length > 1 && Date.now() < give_up) await sleep(50);
+      if (running(this.driver)) {
+        try { process.kill(-this.driver.pid, 'SIGKILL'); } catch (e) { /* gone already */ }
+      }
+      await exited(this.driver);
+      // Helpers outside the leader that a SIGKILL reached end at once; wait until they have.
+      while (groupMembers(this.driver.pid).length && Date.now() < give_up + 2000) await sleep(20);
+    }
+    if (this.xvfb) {
+      if (running(this.xvfb)) this.xvfb.kill('SIGTERM');
+      await exited(this.xvfb);
+    }
+    rmSync(this.folder, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  }
+}
+
+// A WebDriver script's body that returns the value of expression, or of its last statement.
+// The split is found by compiling candidates here, in node, which no page policy restrains.
+export function functionBody(expression) {
+  const compiles = (body) => {
+    try {
+      // eslint-disable-next-line no-new-func
+      new Function(body);
+      return true;
+    } catch (e) {
+      return false;
+    }
+  };
+  const trimmed = expression.trim().replace(/;+$/, '');
+  if (compiles(`return (${trimmed}\n);`)) return `return (${trimmed}\n);`;
+  for (let i = trimmed.lastIndexOf(';'); i > 0; i = trimmed.lastIndexOf(';', i - 1)) {
+    const body = `${trimmed.slice(0, i + 1)}\nreturn (${trimmed.slice(i + 1)}\n);`;
+    if (compiles(body)) return body;
+  }
+  return trimmed;
+}
