@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The browser tests' driver over WebKitGTK: WebKitWebDriver (W3C WebDriver over HTTP) driving
-// MiniBrowser, under an X server of the test's own, with HOME in the test's own folder.
+// The browser tests' driver (tests/web/driver.mjs) for WebKitGTK: WebKitWebDriver (W3C
+// WebDriver over HTTP) driving MiniBrowser, under an X server of the test's own, with HOME in
+// the test's own folder (WebKit writes its caches there, and downloads).
 //
 // WebDriver gives no console feed: the page, at ?test=1, keeps its own log (testlog.js), which
 // a poller reads into onConsole and onError. MiniBrowser's toolbar takes 38 px of its window,
@@ -12,7 +13,7 @@ import { mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { usages } from '../../src/hosts/web/keys.js';
-import { MOD_ALT, MOD_CTRL, MOD_META, MOD_SHIFT } from './browser.mjs';
+import { Driver, MOD_ALT, MOD_CTRL, MOD_META, MOD_SHIFT } from './driver.mjs';
 
 const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 // MiniBrowser's own parts, shrunk by a GTK style sheet in the test's HOME: the toolbar, so that
@@ -25,6 +26,7 @@ infobar { margin-top: -2000px; }
 `;
 const SCREEN = [2560, 1600];  // the X server's screen, larger than any window the tests ask for
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const NO_TOUCH = "its WebDriver sends touch actions as a mouse's events: no touch events, no coarse pointer";
 
 // The keys by their WebDriver values (the code points of the W3C key table), and the keys that
 // type a character by that character, from which WebDriver derives the code of a US layout.
@@ -105,10 +107,12 @@ async function startXvfb() {
   return { xvfb, display };
 }
 
-export class WebKit {
+export default class WebKit extends Driver {
+  constructor() { super('webkit'); }
+
   static async launch({ width = 800, height = 600 } = {}) {
     const b = new WebKit();
-    b.engine = 'webkit';
+    b.own = { width, height };
     b.folder = mkdtempSync(join(tmpdir(), 'boltramixen-webkit-'));
     b.home = join(b.folder, 'home');
     mkdirSync(b.home);
@@ -122,8 +126,6 @@ export class WebKit {
     b.stderr = '';
     b.consoleListeners = [];
     b.errorListeners = [];
-    b.leave = true;
-    b.dialogs = [];
     b.queue = Promise.resolve();
     try {
       ({ xvfb: b.xvfb, display: b.display } = await startXvfb());
@@ -188,25 +190,35 @@ export class WebKit {
   }
 
   // New lines of the page's own log, to the listeners; a new document's log from its start.
+  // One read at a time: the poller skips its turn while one is under way.
   async readLog() {
-    if (!this.consoleListeners.length && !this.errorListeners.length) return;
-    const { id, from } = this.logAt || {};
-    const got = await this.command('POST', '/execute/sync', {
-      script: 'const log = window.boltramixenLog; if (!log) return null; return { id: log.id, lines: log.slice(log.id === arguments[0] ? arguments[1] : 0) };',
-      args: [id ?? null, from ?? 0],
-    });
-    if (!got) return;
-    this.logAt = { id: got.id, from: (got.id === id ? from : 0) + got.lines.length };
-    for (const { level, text } of got.lines) {
-      if (level === 'exception') for (const fn of this.errorListeners) fn(text);
-      else for (const fn of this.consoleListeners) fn({ level, text });
+    if ((!this.consoleListeners.length && !this.errorListeners.length) || this.reading) return;
+    this.reading = true;
+    try {
+      const { id, from } = this.logAt || {};
+      const got = await this.command('POST', '/execute/sync', {
+        script: 'const log = window.boltramixenLog; if (!log) return null; return { id: log.id, lines: log.slice(log.id === arguments[0] ? arguments[1] : 0) };',
+        args: [id ?? null, from ?? 0],
+      });
+      if (!got) return;
+      this.logAt = { id: got.id, from: (got.id === id ? from : 0) + got.lines.length };
+      for (const { level, text } of got.lines) {
+        if (level === 'exception') for (const fn of this.errorListeners) fn(text);
+        else for (const fn of this.consoleListeners) fn({ level, text });
+      }
+    } finally {
+      this.reading = false;
     }
   }
 
   onConsole(fn) { this.consoleListeners.push(fn); }
   onError(fn) { this.errorListeners.push(fn); }
 
+  // WebDriver's navigation resolves once the new document has loaded. It leaves a page
+  // without the beforeunload prompt that the page asks for (WebKit's automation answers it
+  // itself): a case that would stay on the page cannot.
   async navigate(url) {
+    if (!this.leave) this.skip('its WebDriver leaves a page without the beforeunload prompt the page asks for');
     await this.readLog().catch(() => {});
     await this.command('POST', '/url', { url });
   }
@@ -225,6 +237,9 @@ export class WebKit {
 
   actions(actions) { return this.command('POST', '/actions', { actions }); }
 
+  // W3C key actions: the modifiers held around the key, which is its character where it types
+  // one (WebDriver gives a US layout's code for it), else its key value (Enter as Enter,
+  // \uE006, not the keypad's \uE007).
   async press(stroke) {
     const held = modifierKeys.filter(([bit]) => stroke.modifiers & bit).map(([, value]) => value);
     const value = keyValue(stroke);
@@ -237,21 +252,26 @@ export class WebKit {
     }]);
   }
 
-  pointer(type, x, y) {
-    return this.actions([{
-      type: 'pointer', id: type, parameters: { pointerType: type }, actions: [
+  async click(x, y) {
+    await this.actions([{
+      type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
         { type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
         { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 },
       ],
     }]);
   }
 
-  click(x, y) { return this.pointer('mouse', x, y); }
-  tap(x, y) { return this.pointer('touch', x, y); }
+  // WebKitGTK's WebDriver takes touch actions but sends them as a mouse's events, with no
+  // touch events and a fine pointer: no touch screen to test on.
+  async tap() { this.skip(NO_TOUCH); }
 
-  // The window's size so that the page's viewport is width x height.
-  async viewport(size) {
-    const { width, height } = size || { width: 800, height: 600 };
+  // The window's size so that the page's viewport is width x height: the window is it and
+  // what is left of MiniBrowser's toolbar, measured once. The device pixel ratio is the one
+  // the browser started with (1), and there is no touch to emulate.
+  async viewport(screen) {
+    const { width, height, dpr = 1, mobile = false, touch = mobile } = screen || this.own;
+    if (touch) this.skip(NO_TOUCH);
+    if (dpr !== 1) this.skip(`its device pixel ratio is fixed at the browser's start (GDK_SCALE), 1 here, not ${dpr}`);
     if (this.toolbar === undefined) {
       await this.command('POST', '/window/rect', { x: 0, y: 0, width, height: height + 100 });
       this.toolbar = await this.evaluate('outerHeight - innerHeight');
@@ -259,8 +279,18 @@ export class WebKit {
     await this.command('POST', '/window/rect', { x: 0, y: 0, width, height: height + this.toolbar });
   }
 
+  async addInitScript() {
+    this.skip("WebDriver has no script run before a page's own, and the page's policy forbids eval");
+  }
+
+  // WebDriver's Element Send Keys on a file input (hidden ones too) sets its files, one a line.
+  async setFiles(selector, paths) {
+    const element = await this.command('POST', '/element', { using: 'css selector', value: selector });
+    await this.command('POST', `/element/${Object.values(element)[0]}/value`, { text: paths.join('\n') });
+  }
+
   // Downloads into dir, or (null) into a folder of the test's that is thrown away.
-  downloads(dir) {
+  async downloads(dir) {
     const link = join(this.folder, 'Downloads.new');
     symlinkSync(dir || this.discard, link);
     renameSync(link, join(this.home, 'Downloads'));
