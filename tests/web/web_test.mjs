@@ -643,8 +643,9 @@ cases.loading = async (browser) => {
 cases.keys = async (browser, site) => {
   const s = new Session(browser, 'keys');
   await s.open(site.url + '?test=1&trace=1');
+  // The keys' own events: a modifier held is a key of its own to WebDriver, not to DevTools.
   await browser.evaluate(`(() => { window.probe = [];
-    window.addEventListener('keydown', (e) => probe.push([e.code, e.defaultPrevented])); })()`);
+    window.addEventListener('keydown', (e) => { if (!['Shift', 'Control', 'Alt', 'Meta'].includes(e.key)) probe.push([e.code, e.defaultPrevented]); }); })()`);
   // The table's modifiers as the wasm's bits (which the page takes from it) and as the tests'
   // flags for a stroke.
   const bits = await browser.evaluate('boltramixen.modifierBits');
@@ -698,14 +699,24 @@ cases.keys = async (browser, site) => {
   if (await browser.evaluate("document.activeElement.id !== 'screen'")) fail('a click on the picture does not give it the focus');
   // Leaving while the game runs asks first (a reload as a navigation, which DevTools' own reload
   // would not ask for); the game goes on when the player stays.
-  browser.leave = false;
-  browser.dialogs.length = 0;
-  const reloaded = browser.navigate(site.url + '?test=1&trace=1').catch(() => {});
-  await Promise.race([reloaded, sleep(2000)]);
-  const dialogs = [...browser.dialogs];
-  browser.leave = true;
-  if (!dialogs.includes('beforeunload')) fail(`a reload during a game did not ask first (dialogs: ${dialogs.join(', ') || 'none'})`);
-  if (await browser.evaluate("boltramixen.waiting !== 'key'")) fail('the game did not go on after the player stayed');
+  // The page's own handler asks (in every engine, also one whose driver leaves without asking).
+  if (!(await browser.evaluate("(() => { const e = new Event('beforeunload', { cancelable: true }); dispatchEvent(e); return e.defaultPrevented; })()"))) {
+    fail('during a game the page does not ask before it is left');
+  }
+  // An engine whose driver cannot stay on a page skips this (its navigate() says so).
+  await browser.partly(async () => {
+    browser.leave = false;
+    browser.dialogs.length = 0;
+    try {
+      const reloaded = browser.navigate(site.url + '?test=1&trace=1').catch((e) => { if (e instanceof Skip) throw e; });
+      await Promise.race([reloaded, sleep(2000)]);
+    } finally {
+      browser.leave = true;
+    }
+    const dialogs = [...browser.dialogs];
+    if (!dialogs.includes('beforeunload')) fail(`a reload during a game did not ask first (dialogs: ${dialogs.join(', ') || 'none'})`);
+    if (await browser.evaluate("boltramixen.waiting !== 'key'")) fail('the game did not go on after the player stayed');
+  });
   // Full screen by Alt+Enter locks Esc for the game, where the browser has the Keyboard Lock API.
   await browser.press({ usage: 0x28, modifiers: MOD_ALT, text: '' });
   await browser.until('!!document.fullscreenElement', 'full screen', 10);

@@ -8,7 +8,7 @@
 // which viewport() adds. The driver's helper processes (MiniBrowser, its web, network and GPU
 // processes) share its process group and live on for a second or two after the session ends:
 // close() waits for them, then ends the group, while its leader is still unreaped.
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, renameSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -154,12 +154,22 @@ export default class WebKit extends Driver {
       }), gone]).catch((e) => { throw new Error(`no WebKit session: ${e.message}\n${b.stderr.slice(-1000)}`); });
       b.session = `/session/${session.sessionId}`;
       await b.viewport({ width, height });
-      b.poller = setInterval(() => b.readLog().catch(() => {}), 25);
+      b.focus();
+      b.poller = setInterval(() => b.poll(), 25);
     } catch (e) {
       await b.close();
       throw e;
     }
     return b;
+  }
+
+  // The X server's keyboard focus to MiniBrowser's window, as a window manager would give it
+  // on a click: without it the page's document has no focus (no :focus, no focus ring), though
+  // WebDriver's keys reach it.
+  focus() {
+    const r = spawnSync('xdotool', ['search', '--onlyvisible', '--class', 'MiniBrowser', 'windowfocus', '--sync'],
+                        { env: { ...process.env, DISPLAY: this.display }, encoding: 'utf8', timeout: 10000 });
+    if (r.status !== 0) throw new Error(`xdotool could not focus MiniBrowser's window: ${r.error?.message || r.stderr}`);
   }
 
   // One WebDriver command, answered with its value or failing with the driver's error.
@@ -182,33 +192,47 @@ export default class WebKit extends Driver {
     return answer.value;
   }
 
-  // The session's commands, one at a time in order (the log's poller among them).
-  command(method, path, body) {
-    const run = this.queue.then(() => this.http(method, this.session + path, body));
+  // The session's commands, one at a time in order (the log's reads among them). step() runs
+  // when the commands before it have ended.
+  queued(step) {
+    const run = this.queue.then(step);
     this.queue = run.catch(() => {});
     return run;
   }
 
-  // New lines of the page's own log, to the listeners; a new document's log from its start.
-  // One read at a time: the poller skips its turn while one is under way.
-  async readLog() {
-    if ((!this.consoleListeners.length && !this.errorListeners.length) || this.reading) return;
-    this.reading = true;
-    try {
-      const { id, from } = this.logAt || {};
-      const got = await this.command('POST', '/execute/sync', {
-        script: 'const log = window.boltramixenLog; if (!log) return null; return { id: log.id, lines: log.slice(log.id === arguments[0] ? arguments[1] : 0) };',
-        args: [id ?? null, from ?? 0],
+  command(method, path, body) { return this.queued(() => this.http(method, this.session + path, body)); }
+
+  // A script run with the page's new log lines: script's body (a function's, given the log's
+  // reader as its first argument) returns its value, and the lines logged until it returned go
+  // to the listeners before the value is given: what a case sees after an evaluation has been
+  // logged before it, as a console feed would have told it.
+  script(body) {
+    return this.queued(async () => {
+      const { id = null, from = 0 } = this.logAt || {};
+      const got = await this.http('POST', `${this.session}/execute/sync`, {
+        script: `const [logId, logFrom] = arguments;
+          return (async () => { ${body}\n})().then((value) => {
+            const log = window.boltramixenLog;
+            return { value, log: log ? { id: log.id, lines: log.slice(log.id === logId ? logFrom : 0) } : null };
+          });`,
+        args: [id, from],
       });
-      if (!got) return;
-      this.logAt = { id: got.id, from: (got.id === id ? from : 0) + got.lines.length };
-      for (const { level, text } of got.lines) {
-        if (level === 'exception') for (const fn of this.errorListeners) fn(text);
-        else for (const fn of this.consoleListeners) fn({ level, text });
+      if (got.log) {
+        this.logAt = { id: got.log.id, from: (got.log.id === id ? from : 0) + got.log.lines.length };
+        for (const { level, text } of got.log.lines) {
+          if (level === 'exception') for (const fn of this.errorListeners) fn(text);
+          else for (const fn of this.consoleListeners) fn({ level, text });
+        }
       }
-    } finally {
-      this.reading = false;
-    }
+      return got.value;
+    });
+  }
+
+  // The page's new log lines, read every 25 ms while no other command is waiting.
+  poll() {
+    if (this.polling || !(this.consoleListeners.length || this.errorListeners.length)) return;
+    this.polling = true;
+    this.script('return null').catch(() => {}).finally(() => { this.polling = false; });
   }
 
   onConsole(fn) { this.consoleListeners.push(fn); }
@@ -219,7 +243,7 @@ export default class WebKit extends Driver {
   // itself): a case that would stay on the page cannot.
   async navigate(url) {
     if (!this.leave) this.skip('its WebDriver leaves a page without the beforeunload prompt the page asks for');
-    await this.readLog().catch(() => {});
+    await this.script('return null').catch(() => {});
     await this.command('POST', '/url', { url });
   }
 
@@ -228,7 +252,7 @@ export default class WebKit extends Driver {
   // it is). A promise is awaited.
   async evaluate(expression) {
     try {
-      return await this.command('POST', '/execute/sync', { script: functionBody(expression), args: [] });
+      return await this.script(functionBody(expression));
     } catch (e) {
       if (e.webdriver === 'javascript error') throw new Error(`in page: ${e.message.replace(/^javascript error: /, '')}`);
       throw e;
