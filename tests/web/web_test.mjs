@@ -551,11 +551,14 @@ cases.rules = async (browser, site) => {
   // The canvas in an area of that many device pixels: the viewport less the bar.
   for (const [w, h, dpr, mode] of [[647, 485, 1, 'fit'], [1000, 700, 1, 'fit'], [801, 601, 1, 'fit'],
                                    [1300, 980, 1, 'integer'], [1366, 768, 2, 'fit']]) {
-    await browser.evaluate(`(() => { const s = document.getElementById('scale'); s.value = '${mode}'; s.dispatchEvent(new Event('change')); })()`);
-    await areaOf(browser, w / dpr, h / dpr, dpr);
-    const want = (await browser.evaluate(`boltramixen.place(${w}, ${h}, ${mode === 'integer'})`)).join(' ');
-    await browser.until(`(() => { const c = document.getElementById('screen'), r = c.getBoundingClientRect();
-      return [r.left * ${dpr}, r.top * ${dpr}, c.width, c.height].join(' ') === '${want}'; })()`, `the canvas at ${want} in ${w}x${h} (${mode}, ${dpr} device pixels a pixel)`, 10);
+    // An engine that cannot set the device pixel ratio skips that area alone.
+    await browser.partly(async () => {
+      await browser.evaluate(`(() => { const s = document.getElementById('scale'); s.value = '${mode}'; s.dispatchEvent(new Event('change')); })()`);
+      await areaOf(browser, w / dpr, h / dpr, dpr);
+      const want = (await browser.evaluate(`boltramixen.place(${w}, ${h}, ${mode === 'integer'})`)).join(' ');
+      await browser.until(`(() => { const c = document.getElementById('screen'), r = c.getBoundingClientRect();
+        return [r.left * ${dpr}, r.top * ${dpr}, c.width, c.height].join(' ') === '${want}'; })()`, `the canvas at ${want} in ${w}x${h} (${mode}, ${dpr} device pixels a pixel)`, 10);
+    });
   }
   for (const [name, host, calls, want] of readCases('delays.txt')) {
     await browser.evaluate(`boltramixen.delayRule(0, 0, ${host === 'desktop' ? 1 : 0})`);
@@ -1246,7 +1249,8 @@ cases.captions = async (browser, site) => {
     { what: 'a wide desktop', width: 1366, height: 768, dpr: 1, mobile: false, beside: true, keypad: false },
     { what: 'a narrower desktop', width: 1024, height: 768, dpr: 1, mobile: false, beside: false, keypad: false },
   ];
-  for (const size of sizes) {
+  // An engine that cannot emulate a size (a phone's) skips that size alone.
+  for (const size of sizes) await browser.partly(async () => {
     await browser.viewport({ width: size.width, height: size.height, dpr: size.dpr, mobile: size.mobile });
     const s = new Session(browser, `captions ${size.width}`);
     await s.open(site.url + '?test=1&trace=1');
@@ -1266,7 +1270,7 @@ cases.captions = async (browser, site) => {
     await browser.until("[...document.getElementById('captions').children].some((p) => p.textContent === 'Type the right code!')", `${size.what}: the menu's captions`, 20);
     const menu = await check(`${size.what}, the menu`, size);
     for (const line of ['1: Bomber!', '2: Lotto!', '3: Quit']) if (!menu.includes(line)) fail(`${size.what}: the menu's captions are ${JSON.stringify(menu)}`);
-  }
+  });
   console.log('ok: captions apart from the picture and keypad, never scrolling: under the picture on a phone (the keypad below them) and a narrower desktop, beside it on a wide one');
 };
 
@@ -1426,7 +1430,12 @@ cases.bar = async (browser, site) => {
   })()`);
   const rareIds = ['fullscreen', 'volume', 'scale', 'screenshot', 'save', 'watch'];
   for (const [width, height] of [[390, 844], [360, 640]]) {
-    await browser.viewport({ width, height, dpr: 3, mobile: true });
+    // An engine that cannot emulate a phone shows the bar at the phone's size in a desktop's window.
+    await browser.viewport({ width, height, dpr: 3, mobile: true }).catch((e) => {
+      if (!(e instanceof Skip)) throw e;
+      console.log(`part ${e.message}: the bar at ${width}x${height} in a desktop's window instead`);
+      return browser.viewport({ width, height });
+    });
     const s = new Session(browser, `bar ${width}`);
     await s.open(site.url + '?test=1');
     const r = await row();
