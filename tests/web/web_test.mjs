@@ -1381,7 +1381,12 @@ cases.readers = async (browser, site) => {
 // session watched break none of it; an inline script put in the page is refused and reported,
 // which shows that the listener hears.
 cases.policy = async (browser, site) => {
-  await browser.addInitScript("window.violations = []; document.addEventListener('securitypolicyviolation', (e) => violations.push(`${e.effectiveDirective} ${e.blockedURI} ${e.sourceFile}:${e.lineNumber}`));");
+  // What the policy refuses, in every document of the case: the page at ?test=1 says it on its
+  // console from its first script on; an init script, where the engine has one, from the
+  // document's start (before the page's markup is read) as well.
+  const violations = [];
+  browser.onConsole(({ level, text }) => { if (level === 'error' && text.startsWith('refused by the policy: ')) violations.push(text); });
+  await browser.partly(() => browser.addInitScript("document.addEventListener('securitypolicyviolation', (e) => console.error(`refused by the policy: ${e.effectiveDirective} ${e.blockedURI} ${e.sourceFile}:${e.lineNumber}`));"));
   await browser.downloads(null);
   const s = new Session(browser, 'policy');
   await s.open(site.url + '?test=1&trace=1');
@@ -1404,10 +1409,13 @@ cases.policy = async (browser, site) => {
   await browser.type(options.replay, ' ');
   await browser.until("boltramixen.state === 'running'", 'watching', 10);
   await sleep(500);
-  const seen = await browser.evaluate('violations');
-  if (seen.length) fail(`the page broke its policy: ${seen.join('; ')}`);
+  await browser.evaluate('0');  // the console's lines so far heard
+  if (violations.length) fail(`the page broke its policy: ${violations.join('; ')}`);
   await browser.evaluate("(() => { const e = document.createElement('script'); e.textContent = 'window.inlineRan = true'; document.body.append(e); })()");
-  await browser.until('violations.length > 0', 'the inline script reported', 5);
+  for (const give_up = Date.now() + 5000; !violations.length; await sleep(20)) {
+    if (Date.now() > give_up) fail('the inline script refused was not reported');
+    await browser.evaluate('0');
+  }
   if (await browser.evaluate('window.inlineRan === true')) fail('an inline script ran in the page');
   console.log(`ok: the page plays, captions, saves and watches within its policy (${policy}); an inline script is refused`);
 };

@@ -3,7 +3,8 @@
 // from its first line on (main.js imports this first), for the browser tests in an engine
 // whose driver gives no console feed (WebKit's): window.boltramixenLog, entries of
 // { level: 'log' | 'info' | 'warn' | 'error' | 'debug' | 'exception', text }, and id, which
-// names the document, so that a reader sees a new page's log begin.
+// names the document, so that a reader sees a new page's log begin. What the page's policy
+// refuses, which a browser tells its own console of, is a console error here, in every engine.
 if (/[?&]test=1(&|$)/.test(location.search)) {
   const log = (window.boltramixenLog = []);
   log.id = Math.random();
@@ -17,4 +18,6 @@ if (/[?&]test=1(&|$)/.test(location.search)) {
   }
   addEventListener('error', (e) => log.push({ level: 'exception', text: text(e.error ?? e.message) }));
   addEventListener('unhandledrejection', (e) => log.push({ level: 'exception', text: text(e.reason) }));
+  document.addEventListener('securitypolicyviolation', (e) =>
+    console.error(`refused by the policy: ${e.effectiveDirective} ${e.blockedURI} ${e.sourceFile}:${e.lineNumber}`));
 }
