@@ -140,6 +140,11 @@ export default class WebKit extends Driver {
         b.driver.once('exit', (code) => reject(new Error(`WebKitWebDriver ended at once (status ${code}): ${b.stderr.slice(-1000)}`)));
       });
       gone.catch(() => {});
+      // A guard that ends the driver's group and the X server, and removes the folder, should
+      // this process end without close() (a crash, ctest's time-out): it waits for its standard
+      // input, a pipe from this process, to close. close() ends it first.
+      b.guard = spawn('sh', ['-c', 'read _; kill -KILL "-$1" "$2" 2>/dev/null; sleep 1; rm -rf "$3"', 'guard',
+                             String(b.driver.pid), String(b.xvfb.pid), b.folder], { stdio: ['pipe', 'ignore', 'ignore'], detached: true });
       const port = (async () => {
         for (let i = 0; i < 500 && running(b.driver); ++i) {
           const p = listeningPort(b.driver.pid);
@@ -328,6 +333,11 @@ export default class WebKit extends Driver {
   // and the X server, and removes the test's folder.
   async close() {
     clearInterval(this.poller);
+    if (this.guard) {
+      if (running(this.guard)) this.guard.kill('SIGKILL');
+      await exited(this.guard);
+      this.guard.stdin.destroy();
+    }
     if (this.session) {
       await Promise.race([this.http('DELETE', this.session).catch(() => {}), sleep(5000)]);
       this.session = null;
