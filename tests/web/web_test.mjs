@@ -1305,32 +1305,34 @@ cases.press = async (browser, site) => {
   await browser.press({ usage: 0x28, modifiers: 0, text: '' });
   await browser.until("boltramixen.state === 'running' && document.getElementById('end').hidden", 'Enter playing again after saving', 10);
 
-  // The phone's keypad.
-  await browser.viewport({ width: 390, height: 844, dpr: 3, mobile: true });
-  const p = new Session(browser, 'press phone');
-  await p.open(site.url + '?test=1&trace=1');
-  const centre = (selector) => browser.centre(selector);
-  const tap = (selector) => browser.tapOn(selector);
-  await tap('#start');
-  await p.waitCount(MENU, 1);
-  await browser.until("boltramixen.waiting === 'key'", 'the menu');
-  const key = (usage) => `#keypad [data-usage="${usage}"]`;
-  await browser.evaluate(`document.querySelector('${key('1E')}').click()`);  // no pointer: a click alone
-  p.keys += '1';
-  await p.atWait('difficulty after a click');
-  await tap(key('1E'));
-  p.keys += '1';
-  await p.atWait('defusal after a tap');
-  await tap(key('1F'));
-  p.keys += '2';
-  await p.atWait('a digit tapped once');
-  const minus = await centre(key('2D'));
-  for (const other of ['2A', '29']) {  // Backspace, Esc
-    const o = await centre(key(other));
-    if (Math.abs(minus.x - o.x) < 1.5 * minus.w && Math.abs(minus.y - o.y) < 1.5 * minus.h) {
-      fail(`the keypad's "-" stands next to ${other === '2A' ? 'Backspace' : 'Esc'}: ${JSON.stringify([minus, o])}`);
+  // The phone's keypad, where the engine has a phone's touch screen.
+  await browser.partly(async () => {
+    await browser.viewport({ width: 390, height: 844, dpr: 3, mobile: true });
+    const p = new Session(browser, 'press phone');
+    await p.open(site.url + '?test=1&trace=1');
+    const centre = (selector) => browser.centre(selector);
+    const tap = (selector) => browser.tapOn(selector);
+    await tap('#start');
+    await p.waitCount(MENU, 1);
+    await browser.until("boltramixen.waiting === 'key'", 'the menu');
+    const key = (usage) => `#keypad [data-usage="${usage}"]`;
+    await browser.evaluate(`document.querySelector('${key('1E')}').click()`);  // no pointer: a click alone
+    p.keys += '1';
+    await p.atWait('difficulty after a click');
+    await tap(key('1E'));
+    p.keys += '1';
+    await p.atWait('defusal after a tap');
+    await tap(key('1F'));
+    p.keys += '2';
+    await p.atWait('a digit tapped once');
+    const minus = await centre(key('2D'));
+    for (const other of ['2A', '29']) {  // Backspace, Esc
+      const o = await centre(key(other));
+      if (Math.abs(minus.x - o.x) < 1.5 * minus.w && Math.abs(minus.y - o.y) < 1.5 * minus.h) {
+        fail(`the keypad's "-" stands next to ${other === '2A' ? 'Backspace' : 'Esc'}: ${JSON.stringify([minus, o])}`);
+      }
     }
-  }
+  });
   console.log('ok: a focus ring with the keys, "Click the game to type" without; Enter after saving plays again; a keypad click acts, a tap once; "-" away from Backspace and Esc');
 };
 

@@ -3,9 +3,10 @@
 // WebDriver over HTTP) driving MiniBrowser, under an X server of the test's own, with HOME in
 // the test's own folder (WebKit writes its caches there, and downloads).
 //
-// WebDriver gives no console feed: the page, at ?test=1, keeps its own log (testlog.js), which
-// a poller reads into onConsole and onError. MiniBrowser's toolbar takes 38 px of its window,
-// which viewport() adds. The driver's helper processes (MiniBrowser, its web, network and GPU
+// WebDriver gives no console feed: the page, at ?test=1, keeps its own log (testlog.js), whose
+// new lines come back with every evaluation (and every 25 ms besides) for onConsole and
+// onError. viewport() sizes MiniBrowser's window: the viewport and what a style sheet leaves
+// of the toolbar. The driver's helper processes (MiniBrowser, its web, network and GPU
 // processes) share its process group and live on for a second or two after the session ends:
 // close() waits for them, then ends the group, while its leader is still unreaped.
 import { spawn, spawnSync } from 'node:child_process';
@@ -323,6 +324,11 @@ export default class WebKit extends Driver {
     const link = join(this.folder, 'Downloads.new');
     symlinkSync(dir || this.discard, link);
     renameSync(link, join(this.home, 'Downloads'));
+  }
+
+  // WebKit writes a download into NAME.wkdownload beside it, renamed to NAME when done.
+  downloaded(dir) {
+    return readdirSync(dir).some((f) => f.endsWith('.wkdownload')) ? null : super.downloaded(dir);
   }
 
   async screenshot() {
