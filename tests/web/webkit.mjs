@@ -326,6 +326,13 @@ export default class WebKit extends Driver {
     renameSync(link, join(this.home, 'Downloads'));
   }
 
+  // What WebDriver does not report: of the accessibility tree only an element's computed role
+  // and label (no pressed state, no live region); no script time; no install check.
+  async accessibleNode() { this.skip("its WebDriver gives an element's computed role and label, not its pressed state"); }
+  async liveRegionTexts() { this.skip('its WebDriver gives no accessibility tree to find a live region in'); }
+  async scriptTime() { this.skip('its WebDriver reports no script time'); }
+  async installabilityErrors() { this.skip('WebKitGTK has no check of whether a page installs as an app'); }
+
   // WebKit writes a download into NAME.wkdownload beside it, renamed to NAME when done.
   downloaded(dir) {
     return readdirSync(dir).some((f) => f.endsWith('.wkdownload')) ? null : super.downloaded(dir);
