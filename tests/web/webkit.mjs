@@ -147,11 +147,13 @@ export default class WebKit extends Driver {
       b.guard = spawn('sh', ['-c', 'read _; kill -KILL "-$1" "$2" 2>/dev/null; sleep 1; rm -rf "$3"', 'guard',
                              String(b.driver.pid), String(b.xvfb.pid), b.folder], { stdio: ['pipe', 'ignore', 'ignore'], detached: true });
       const port = (async () => {
-        for (let i = 0; i < 500 && running(b.driver); ++i) {
-          const p = listeningPort(b.driver.pid);
+        for (let i = 0; i < 500 && b.driver.pid && running(b.driver); ++i) {
+          let p = 0;
+          try { p = listeningPort(b.driver.pid); } catch (e) { /* ended meanwhile: gone says why */ }
           if (p) return p;
           await sleep(10);
         }
+        await sleep(200);  // a driver that ended: gone says so, with its status
         throw new Error(`WebKitWebDriver did not listen within 5 s: ${b.stderr.slice(-1000)}`);
       })();
       b.base = `http://127.0.0.1:${await Promise.race([port, gone])}`;
