@@ -144,7 +144,7 @@ export default class WebKit extends Driver {
       // A guard that ends the driver's group and the X server, and removes the folder, should
       // this process end without close() (a crash, ctest's time-out): it waits for its standard
       // input, a pipe from this process, to close. close() ends it first.
-      b.guard = spawn('sh', ['-c', 'read _; kill -KILL "-$1" "$2" 2>/dev/null; sleep 1; rm -rf "$3"', 'guard',
+      b.guard = spawn('sh', ['-c', 'read _; kill -KILL "-$1" 2>/dev/null; kill "$2" 2>/dev/null; sleep 1; rm -rf "$3"', 'guard',
                              String(b.driver.pid), String(b.xvfb.pid), b.folder], { stdio: ['pipe', 'ignore', 'ignore'], detached: true });
       const port = (async () => {
         for (let i = 0; i < 500 && b.driver.pid && running(b.driver); ++i) {
@@ -175,7 +175,7 @@ export default class WebKit extends Driver {
   // on a click: without it the page's document has no focus (no :focus, no focus ring), though
   // WebDriver's keys reach it.
   focus() {
-    const r = spawnSync('xdotool', ['search', '--onlyvisible', '--class', 'MiniBrowser', 'windowfocus', '--sync'],
+    const r = spawnSync('xdotool', ['search', '--sync', '--onlyvisible', '--class', 'MiniBrowser', 'windowfocus', '--sync'],
                         { env: { ...process.env, DISPLAY: this.display }, encoding: 'utf8', timeout: 10000 });
     if (r.status !== 0) throw new Error(`xdotool could not focus MiniBrowser's window: ${r.error?.message || r.stderr}`);
   }
