@@ -253,7 +253,7 @@ cases.late = async (browser, site) => {
     await browser.evaluate(`boltramixen.lagTimers(${lag})`);
     await s.start();
     await browser.until("boltramixen.waiting === 'key'", 'the menu');
-    const tones = await checkJingle(browser, `timers ${lag} ms late`);
+    const tones = await checkJingle(browser, `timers ${lag} ms late`, 0, true);
     const late = tones.slice(1).filter((t) => t.late);
     const dropped = tones.slice(1).filter((t) => t.dropped);
     if (tones[0].late || tones[0].dropped) fail(`timers ${lag} ms late: the first tone is late: ${JSON.stringify(tones[0])}`);
@@ -266,12 +266,12 @@ cases.late = async (browser, site) => {
 };
 
 // Renders the tones of a jingle from the page's log offline and checks them against the log:
-// a tone on time lasts its delay exactly (100 ms, to the millisecond); a late one starts when
+// a tone on time lasts its delay on the program's line exactly (100 ms, to the millisecond); a late one starts when
 // it was asked for and ends when it should have; none sounds longer than its delay, and none
 // is a click. Each tone is rendered on a channel of its own, so that it is measured inside
 // itself, never across its joins with the tones either side. Returns each tone as
 // { hertz, ms, late, dropped }, with the log on failure.
-async function checkJingle(browser, what, from = 0) {
+async function checkJingle(browser, what, from = 0, lagged = false) {
   const { measured: r, log } = await browser.evaluate(`(async () => {
     const all = boltramixen.tones.slice(${from});
     // The jingle: its first ten changes, with the holds and releases among them.
@@ -306,9 +306,13 @@ async function checkJingle(browser, what, from = 0) {
       if (w !== 'tone' || hertz <= 0) continue;
       // A delay begun later than its tone should end (the page's run stalled between the two
       // calls, on a busy machine) holds the tone to when it was begun: by so much longer.
-      let stall = 0;
+      // The delay after the tone, on the program's line, from the tone's time to its hold.
+      let stall = 0, line = null;
       for (let h = k + 1; h < log.length && log[h][0] !== 'tone'; ++h) {
-        if (log[h][0] === 'hold') stall = Math.max(0, log[h][3] - log[h][4]) * 1000;
+        if (log[h][0] === 'hold') {
+          stall = Math.max(0, log[h][3] - log[h][4]) * 1000;
+          line = (log[h][4] - due) * 1000;
+        }
       }
       const samples = rendered.getChannelData(n++);
       let first = 0, stop = samples.length;
@@ -321,7 +325,8 @@ async function checkJingle(browser, what, from = 0) {
       for (let k = first + 1; k < stop; ++k) if ((samples[k - 1] > 0) !== (samples[k] > 0)) crossings.push(k);
       const spacings = crossings.slice(1).map((c, k) => c - crossings[k]).sort((x, y) => x - y);
       measured.push({ hertz, half: spacings[Math.floor(spacings.length / 2)] ?? null, wantHalf: rate / (2 * hertz),
-                      ms: (stop - first) * 1000 / rate, late: asked > due, at: first * 1000 / rate, due: (due - t0) * 1000, stall });
+                      ms: (stop - first) * 1000 / rate, late: asked > due, at: first * 1000 / rate, due: (due - t0) * 1000, stall,
+                      line: line ?? 100 });
     }
     return { measured, log: log.map(([w, at, hertz, asked, due]) => [w, at === null ? null : +((at - t0) * 1000).toFixed(2), hertz,
                                                                       +((asked - t0) * 1000).toFixed(2), +((due - t0) * 1000).toFixed(2)]) };
@@ -331,14 +336,20 @@ async function checkJingle(browser, what, from = 0) {
     const all = `${JSON.stringify(r.map(({ hertz: h, ms, late, dropped }) => ({ h, ms: ms?.toFixed(2), late, dropped })))}; ` +
                 `the log, ms [what, at, Hz, asked, due]: ${JSON.stringify(log)}`;
     if (t.hertz !== hertz[i]) fail(`${what}: tone ${i + 1} is ${t.hertz} Hz, want ${hertz[i]} Hz (all: ${all})`);
+    // Each delay of the jingle is 100 ms on the line. Timers late by more than the line makes
+    // up (200 ms: lagged timers, with a busy machine's own lateness on top) start it again at
+    // the late delay, which then ends later (the line's own rule, tested in delay_timeline_test).
+    if (lagged ? t.line < 100 - 0.01 : Math.abs(t.line - 100) > 0.01) {
+      fail(`${what}: the delay after tone ${i + 1} is ${t.line.toFixed(2)} ms on the line, not 100 (all: ${all})`);
+    }
     if (t.dropped) continue;
     if (!(Math.abs(t.half - t.wantHalf) <= 1.5)) fail(`${what}: tone ${i + 1}'s half period is ${t.half} samples, not ${t.wantHalf} (all: ${all})`);
-    if (!t.late && Math.abs(t.ms - 100 - t.stall) > 1) {
-      fail(`${what}: tone ${i + 1} is ${t.hertz} Hz for ${t.ms.toFixed(2)} ms, want ${hertz[i]} Hz for 100 ms (all: ${all})`);
+    if (!t.late && Math.abs(t.ms - t.line - t.stall) > 1) {
+      fail(`${what}: tone ${i + 1} is ${t.hertz} Hz for ${t.ms.toFixed(2)} ms, want ${hertz[i]} Hz for ${t.line.toFixed(2)} ms (all: ${all})`);
     }
     // A late one sounds from when it was asked to when it was due to end.
-    const shouldEnd = t.due + 100 + t.stall;
-    if (t.late && (t.ms > 101 + t.stall || Math.abs(t.at + t.ms - shouldEnd) > 1)) {
+    const shouldEnd = t.due + t.line + t.stall;
+    if (t.late && (t.ms > t.line + 1 + t.stall || Math.abs(t.at + t.ms - shouldEnd) > 1)) {
       fail(`${what}: late tone ${i + 1} sounds ${t.ms.toFixed(2)} ms from ${t.at.toFixed(2)}, not to ${shouldEnd.toFixed(2)} ms (all: ${all})`);
     }
     // Cut shorter than 10 ms or two of its periods, a late tone would be a click: dropped.
