@@ -5,7 +5,9 @@
 #                           with ARGs, in which @GAME@, @REPLAY@ (the programs), @SOURCE@,
 #                           @BUILD@, @WINDOWS_BUILD@, @WINDOWS_ZIP@, @WEB_BUILD@ stand for
 #                           those paths; a NAME holding @CASE@ is one test per case of the
-#                           file (a JavaScript file's `cases.NAME = ...`), @CASE@ its name
+#                           file (a JavaScript file's `cases.NAME = ...`), @CASE@ its name;
+#                           a NAME holding @ENGINE@ is one test per browser engine (below),
+#                           @ENGINE@ its name, which is also a label of the test
 #   Labels: LABEL...        more labels; a layer among them replaces the one the name gives
 #   Timeout: SECONDS        instead of the layer's
 #   Processors: N  (why)    the test keeps N cores busy, or measures time and wants them
@@ -25,6 +27,8 @@ set(boltramixen_layer_of_e2e e2e)
 set(boltramixen_layer_of_windows windows)
 set(boltramixen_layer_of_web browser)
 set(boltramixen_layer_of_fuzz fuzz)
+# The browser engines a test naming @ENGINE@ runs in (tests/web/ENGINE.mjs drives each).
+set(boltramixen_browser_engines chromium firefox webkit)
 # Each layer's time-out, where a file gives none.
 set(boltramixen_timeout_unit 1500)
 set(boltramixen_timeout_e2e 120)
@@ -173,18 +177,31 @@ function(boltramixen_register_file file out)
   else()
     set(cases "-")
   endif()
-  foreach(case ${cases})
-    string(REPLACE "@CASE@" "${case}" name "${name_pattern}")
-    string(REPLACE "@CASE@" "${case}" case_args "${args}")
-    # A test that another part of the build registered already (in the older way, by its own
-    # add_test) keeps that registration.
-    if(TEST ${name})
-      continue()
+  set(engines "-")
+  if(name_pattern MATCHES "@ENGINE@")
+    set(engines ${boltramixen_browser_engines})
+  endif()
+  set(file_labels ${decl_Labels})
+  foreach(engine ${engines})
+    set(decl_Labels ${file_labels})
+    if(NOT engine STREQUAL "-")
+      list(APPEND decl_Labels ${engine})
     endif()
-    add_test(NAME ${name} COMMAND ${runner} ${file} ${case_args})
-    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
-    boltramixen_layer_of(${name} "${decl_Labels}" layer)
-    boltramixen_apply_declaration(${name} ${layer})
+    foreach(case ${cases})
+      string(REPLACE "@CASE@" "${case}" name "${name_pattern}")
+      string(REPLACE "@CASE@" "${case}" case_args "${args}")
+      string(REPLACE "@ENGINE@" "${engine}" name "${name}")
+      string(REPLACE "@ENGINE@" "${engine}" case_args "${case_args}")
+      # A test that another part of the build registered already (in the older way, by its own
+      # add_test) keeps that registration.
+      if(TEST ${name})
+        continue()
+      endif()
+      add_test(NAME ${name} COMMAND ${runner} ${file} ${case_args})
+      set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+      boltramixen_layer_of(${name} "${decl_Labels}" layer)
+      boltramixen_apply_declaration(${name} ${layer})
+    endforeach()
   endforeach()
   set(${out} ON PARENT_SCOPE)
 endfunction()

@@ -10,7 +10,7 @@ import { copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync 
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { Browser, serve, type } from '../../tests/web/browser.mjs';
+import { launch, serve } from '../../tests/web/driver.mjs';
 
 const options = { runs: '5', seconds: '5' };
 for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].slice(2)] = process.argv[i + 1];
@@ -41,10 +41,7 @@ function groupCpuMs(browser) {
   }
   return total;
 }
-async function scriptMs(browser) {
-  const { metrics } = await browser.send('Performance.getMetrics');
-  return metrics.find((m) => m.name === 'ScriptDuration').value * 1000;
-}
+const scriptMs = (browser) => browser.scriptTime();
 async function waiting(browser) {
   const script0 = await scriptMs(browser), cpu0 = groupCpuMs(browser), t0 = Date.now();
   await sleep(seconds * 1000);
@@ -53,14 +50,14 @@ async function waiting(browser) {
 }
 
 async function visit(page, object) {
-  const browser = await Browser.launch({ width: 800, height: 640 });
+  const browser = await launch('chromium', { width: 800, height: 640 });
   try {
-    await browser.send('Performance.enable');
-    await browser.send('Page.navigate', { url: site.url + page });
+    await browser.scriptTime();  // the count from here
+    await browser.navigate(site.url + page);
     await browser.until(`window.${object} !== undefined`, page);
     await sleep(500);  // the fresh browser's own start-up out of the way, for both pages
     const paint = await browser.evaluate("(performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime || null");
-    await type(browser, options.replay, ' ');
+    await browser.type(options.replay, ' ');
     await browser.until(`${object}.marks.firstPicture !== undefined`, `${page}: the first picture`);
     const marks = await browser.evaluate(`${object}.marks`);
     const r = { paint, first: marks.firstPicture - marks.start, audio: marks.audio - marks.start };
@@ -68,9 +65,9 @@ async function visit(page, object) {
     if (object === 'boltramixen') {
       await browser.until("boltramixen.waiting === 'key'", 'the menu');
       r.read = await waiting(browser);
-      await type(browser, options.replay, '2');
+      await browser.type(options.replay, '2');
       await browser.until("boltramixen.waiting === 'key'", 'the card game');
-      await type(browser, options.replay, '1');
+      await browser.type(options.replay, '1');
       await browser.until("boltramixen.waiting === 'poll'", 'the key tests');
       await sleep(2500);  // past the first seconds, after which the sound rests
       r.tests = await waiting(browser);
@@ -87,11 +84,11 @@ async function visit(page, object) {
 // A player's first visit, as the page is played: from its start to the service worker's cache.
 async function firstVisitRequests() {
   const own = await serve(options.site);
-  const browser = await Browser.launch({ width: 800, height: 640 });
+  const browser = await launch('chromium', { width: 800, height: 640 });
   try {
-    await browser.send('Page.navigate', { url: own.url });
+    await browser.navigate(own.url);
     await browser.until("document.getElementById('start').textContent.startsWith('Press')", 'the start screen');
-    await type(browser, options.replay, ' ');
+    await browser.type(options.replay, ' ');
     await browser.until('navigator.serviceWorker.controller !== null', 'the service worker');
     await sleep(1000);
     return own.requests;

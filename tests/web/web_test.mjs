@@ -1,22 +1,24 @@
 // SPDX-License-Identifier: MIT
-// The game's page in headless Chromium against the replay: whole sessions typed as a person
-// types them (the canvas at each wait equal to the replay's frame, the trace equal to the
-// replay's), tone lengths rendered offline (also with the page's timers made late), no script
-// time while a key read waits, the ends and playing again, a defusal by taps on the on-screen
-// keypad, the shared tables of placements and delays through the page's wasm, sessions saved on
-// the page played by the replay and sessions of the desktop watched on the page, and what the
-// screen says through the accessibility tree and the English captions. The page is opened with
-// ?test=1, which gives it its test hooks (window.boltramixen).
-//   node web_test.mjs --site DIR --replay BINARY CASE
-// Test: web.@CASE@ --site @WEB_BUILD@/site --replay @REPLAY@ @CASE@
+// The game's page in a headless browser against the replay, each case in each engine of
+// tests/web/driver.mjs (a case, or a check, that an engine cannot do is skipped, saying why):
+// whole sessions typed as a person types them (the canvas at each wait equal to the replay's
+// frame, the trace equal to the replay's), tone lengths rendered offline (also with the page's
+// timers made late), no script time while a key read waits, the ends and playing again, a
+// defusal by taps on the on-screen keypad, the shared tables of placements and delays through
+// the page's wasm, sessions saved on the page played by the replay and sessions of the desktop
+// watched on the page, and what the screen says through the accessibility tree and the English
+// captions. The page is opened with ?test=1, which gives it its test hooks (window.boltramixen).
+//   node web_test.mjs --engine chromium|firefox|webkit --site DIR --replay BINARY CASE
+// Test: web.@ENGINE@.@CASE@ --engine @ENGINE@ --site @WEB_BUILD@/site --replay @REPLAY@ @CASE@
+// Environment: NODE_OPTIONS=--experimental-websocket
 // Needs: web_site
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import { Browser, MOD_ALT, MOD_CTRL, MOD_META, MOD_SHIFT, keyStrokes, press, serve, type } from './browser.mjs';
+import { MOD_ALT, MOD_CTRL, MOD_META, MOD_SHIFT, Skip, keyStrokes, launch, serve, statusOf } from './driver.mjs';
 import { readPng } from './png.mjs';
 
 const options = {};
@@ -55,30 +57,28 @@ class Session {
     this.keys = '';
     this.random = [];
     this.trace = [];
-    browser.on('Runtime.consoleAPICalled', (p) => {
-      if (p.type === 'log') this.trace.push(withoutTime(String(p.args[0].value)));
+    browser.onConsole(({ level, text }) => {
+      if (level === 'log') this.trace.push(withoutTime(text));
     });
-    browser.on('Runtime.exceptionThrown', (p) => {
-      console.log(`page exception: ${p.exceptionDetails.exception?.description || p.exceptionDetails.text}`);
-    });
+    browser.onError((text) => console.log(`page exception: ${text}`));
   }
 
   async open(url) {
-    await this.browser.send('Page.navigate', { url });
+    await this.browser.navigate(url);
     // The start screen, placed where the picture goes once the wasm has compiled.
     await this.browser.until("window.boltramixen && boltramixen.state === 'start' && boltramixen.placed", 'the start screen');
   }
 
   // Dismisses the start screen with a key of its own, which the program never sees.
   async start() {
-    await type(this.browser, options.replay, ' ');
+    await this.browser.type(options.replay, ' ');
     await this.waitCount(MENU, 1);
   }
 
   async type(script, tap) {
     this.keys += script;
     for (const stroke of keyStrokes(options.replay, script)) {
-      await (tap ? tap(stroke) : press(this.browser, stroke));
+      await (tap ? tap(stroke) : this.browser.press(stroke));
     }
   }
 
@@ -354,17 +354,13 @@ async function checkJingle(browser, what, from = 0) {
 cases.idle = async (browser, site) => {
   const s = new Session(browser, 'idle');
   await s.open(site.url + '?test=1&trace=1');
-  await browser.send('Performance.enable');
+  await browser.scriptTime();  // counted from here (an engine without the count skips)
   await s.start();
   await browser.until("boltramixen.waiting === 'key'", 'the menu');
-  const scriptTime = async () => {
-    const { metrics } = await browser.send('Performance.getMetrics');
-    return metrics.find((m) => m.name === 'ScriptDuration').value * 1000;
-  };
   const measure = async () => {
-    const a = await scriptTime();
+    const a = await browser.scriptTime();
     await sleep(3000);
-    return (await scriptTime()) - a;
+    return (await browser.scriptTime()) - a;
   };
   const inRead = await measure();
   if (inRead > 30) fail(`a key read cost ${inRead.toFixed(1)} ms of script time in 3 s`);
@@ -416,7 +412,7 @@ cases.ends = async (browser, site) => {
     if (e.again === 'click') {
       await browser.evaluate("document.getElementById('again').click()");
     } else {
-      await type(browser, options.replay, `{${e.again}}`);
+      await browser.type(options.replay, `{${e.again}}`);
     }
     console.log(`ok: '${e.keys}' ends with status ${e.status}: "${shown.title}", "${shown.line}", "${shown.detail}"; the page plays again`);
   }
@@ -427,8 +423,7 @@ cases.ends = async (browser, site) => {
 // A phone held upright: the keypad shows, the page needs no scrolling, and a whole defusal is
 // played by taps.
 cases.touch = async (browser, site) => {
-  await browser.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
-  await browser.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  await browser.viewport({ width: 390, height: 844, dpr: 3, mobile: true });
   const s = new Session(browser, 'touch');
   await s.open(site.url + '?test=1&trace=1');
   // The picture and the keypad side by side (sideways) or one above the other (upright), both
@@ -447,25 +442,16 @@ cases.touch = async (browser, site) => {
   // A touch screen is tapped, and the start screen says so.
   const said = await browser.evaluate("document.getElementById('start').textContent");
   if (said !== 'Tap to start') fail(`the start screen on a phone says '${said}'`);
-  await browser.send('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 3, mobile: true });
+  await browser.viewport({ width: 844, height: 390, dpr: 3, mobile: true });
   await browser.until("document.getElementById('keypad').getBoundingClientRect().top === 0", 'the keypad beside the picture', 10);
   const sideways = await layout(false);
   if (!fits(sideways)) fail(`the phone's layout held sideways: ${JSON.stringify(sideways)}`);
-  await browser.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
+  await browser.viewport({ width: 390, height: 844, dpr: 3, mobile: true });
   await browser.until("document.getElementById('keypad').getBoundingClientRect().top > 0", 'the keypad below the picture', 10);
   // A key of the script by its usage, which the keypad's buttons carry.
-  const tap = async ({ usage }) => {
-    const selector = `#keypad [data-usage="${usage.toString(16).toUpperCase().padStart(2, '0')}"]`;
-    const r = await browser.evaluate(`(() => { const r = document.querySelector('${selector}').getBoundingClientRect();
-      return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
-    const point = { x: r[0], y: r[1] };
-    await browser.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
-    await browser.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  };
+  const tap = ({ usage }) => browser.tapOn(`#keypad [data-usage="${usage.toString(16).toUpperCase().padStart(2, '0')}"]`);
   // The start screen is tapped away.
-  const start = await browser.evaluate("(() => { const r = document.getElementById('start').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()");
-  await browser.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: start[0], y: start[1] }] });
-  await browser.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await browser.tapOn('#start');
   await s.waitCount(MENU, 1);
   await browser.until("boltramixen.waiting === 'key'", 'the menu');
   await s.type('11', tap);
@@ -484,8 +470,7 @@ cases.touch = async (browser, site) => {
   // A browser without the Fullscreen API (an iPhone's Safari) shows no Full screen button.
   const fullscreen = "document.getElementById('fullscreen').hidden";
   if (await browser.evaluate(fullscreen)) fail('the Full screen button is hidden where the browser has full screen');
-  await browser.send('Page.addScriptToEvaluateOnNewDocument', {
-    source: "delete Element.prototype.requestFullscreen; Object.defineProperty(Document.prototype, 'fullscreenEnabled', { get: () => false });" });
+  await browser.addInitScript("delete Element.prototype.requestFullscreen; Object.defineProperty(Document.prototype, 'fullscreenEnabled', { get: () => false });");
   await s.open(site.url + '?test=1');
   if (!(await browser.evaluate(fullscreen))) fail('the Full screen button shows where the browser has no full screen');
   console.log("ok: Tap to start, the keypad right below the picture, its Enter playing again, no Full screen button without the API");
@@ -543,7 +528,7 @@ cases.scale = async (browser, site) => {
 // A viewport whose area for the picture, below the bar, is width x height CSS pixels: the
 // bar's height (which wraps on narrow screens) taken at that width.
 async function areaOf(browser, width, height, dpr) {
-  const set = (h) => browser.send('Emulation.setDeviceMetricsOverride', { width, height: h, deviceScaleFactor: dpr, mobile: false });
+  const set = (h) => browser.viewport({ width, height: h, dpr });
   await set(height + 200);
   await browser.until(`innerWidth === ${width}`, `the viewport ${width} wide`, 10);
   const bar = await browser.evaluate("document.getElementById('bar').offsetHeight");
@@ -590,7 +575,7 @@ cases.rules = async (browser, site) => {
 // Exceptions the page did not catch, counted from now on.
 function uncaught(browser) {
   const seen = [];
-  browser.on('Runtime.exceptionThrown', (p) => seen.push(p.exceptionDetails.exception?.description || p.exceptionDetails.text));
+  browser.onError((text) => seen.push(text));
   return seen;
 }
 
@@ -601,7 +586,7 @@ cases.loading = async (browser) => {
   const errors = uncaught(browser);
   const wasm = readFileSync(join(options.site, 'boltramixen.wasm'));
   // Opened from disk, where no module runs, the page says it must be served.
-  await browser.send('Page.navigate', { url: 'file://' + resolve(options.site, 'index.html') });
+  await browser.navigate('file://' + resolve(options.site, 'index.html'));
   await browser.until("document.readyState === 'complete' && !!document.getElementById('unserved')", 'the page from disk', 10);
   // The message shows when a second of the page's animation clock has passed with no module
   // run; on a loaded machine that second ends later than a second of the test's clock, so the
@@ -620,9 +605,9 @@ cases.loading = async (browser) => {
   for (const f of failures) {
     const site = await serve(options.site, { answer: (path) => (path === '/boltramixen.wasm' ? f.answer : null) });
     const said = [];
-    browser.on('Runtime.consoleAPICalled', (p) => { if (p.type === 'error') said.push(p.args.map((a) => String(a.value)).join(' ')); });
+    browser.onConsole(({ level, text }) => { if (level === 'error') said.push(text); });
     try {
-      await browser.send('Page.navigate', { url: site.url + '?test=1' });
+      await browser.navigate(site.url + '?test=1');
       // Right after the navigation the new document may not be there yet: no element is no message.
       await browser.until("document.getElementById('failed')?.hidden === false", `${f.what}: the message`, 10);
       const r = await browser.evaluate("({ what: document.getElementById('failed-what').textContent, todo: document.getElementById('failed-todo').textContent, start: document.getElementById('start').hidden })");
@@ -681,7 +666,7 @@ cases.keys = async (browser, site) => {
   const browsers = table.filter((k) => k.who === 'browser' && !acting.includes(k.code));
   const pressAll = async (keys) => {
     await browser.evaluate('probe.length = 0');
-    for (const k of keys) await press(browser, { usage: k.usage, modifiers: k.modifiers, text: '' });
+    for (const k of keys) await browser.press({ usage: k.usage, modifiers: k.modifiers, text: '' });
     return browser.evaluate('probe');
   };
   const escape = { code: 'Escape', usage: 0x29, modifiers: 0 };
@@ -703,31 +688,29 @@ cases.keys = async (browser, site) => {
   await s.atWait('after Ctrl+S');
   // A focused button of the bar takes Enter, and the game does not get it.
   await browser.evaluate("document.getElementById('mute').focus()");
-  await press(browser, { usage: 0x28, modifiers: 0, text: '' });
+  await browser.press({ usage: 0x28, modifiers: 0, text: '' });
   await browser.until("document.getElementById('mute').textContent === 'Sound off'", 'Enter on the focused sound button');
   await sleep(300);
   s.sameTrace(-1);
   // A click on the picture gives it the focus, and keys go to the game again.
   const box = await browser.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()");
-  for (const type of ['mousePressed', 'mouseReleased']) {
-    await browser.send('Input.dispatchMouseEvent', { type, x: box[0], y: box[1], button: 'left', clickCount: 1 });
-  }
+  await browser.click(box[0], box[1]);
   if (await browser.evaluate("document.activeElement.id !== 'screen'")) fail('a click on the picture does not give it the focus');
   // Leaving while the game runs asks first (a reload as a navigation, which DevTools' own reload
   // would not ask for); the game goes on when the player stays.
   browser.leave = false;
   browser.dialogs.length = 0;
-  const reloaded = browser.send('Page.navigate', { url: site.url + '?test=1&trace=1' }).catch(() => {});
+  const reloaded = browser.navigate(site.url + '?test=1&trace=1').catch(() => {});
   await Promise.race([reloaded, sleep(2000)]);
   const dialogs = [...browser.dialogs];
   browser.leave = true;
   if (!dialogs.includes('beforeunload')) fail(`a reload during a game did not ask first (dialogs: ${dialogs.join(', ') || 'none'})`);
   if (await browser.evaluate("boltramixen.waiting !== 'key'")) fail('the game did not go on after the player stayed');
   // Full screen by Alt+Enter locks Esc for the game, where the browser has the Keyboard Lock API.
-  await press(browser, { usage: 0x28, modifiers: MOD_ALT, text: '' });
+  await browser.press({ usage: 0x28, modifiers: MOD_ALT, text: '' });
   await browser.until('!!document.fullscreenElement', 'full screen', 10);
   if (await browser.evaluate('!!navigator.keyboard')) await browser.until('boltramixen.keyboardLocked', 'Esc locked in full screen', 10);
-  await press(browser, { usage: 0x28, modifiers: MOD_ALT, text: '' });
+  await browser.press({ usage: 0x28, modifiers: MOD_ALT, text: '' });
   await browser.until('!document.fullscreenElement && !boltramixen.keyboardLocked', 'full screen left', 10);
   s.sameTrace(-1);
   console.log(`ok: ${browsers.length + acting.length} keys of the browser by the wasm's rule pass, on the start screen and in play; Esc does not start; Ctrl+S is the game's; a focused button takes Enter; a reload asks first; full screen locks Esc`);
@@ -740,9 +723,9 @@ cases.offline = async (browser) => {
   const site = await serve(options.site);
   let stopped = false;
   try {
-    await browser.send('Page.navigate', { url: site.url });
+    await browser.navigate(site.url);
     await browser.until("document.getElementById('start').textContent.startsWith('Press')", 'the start screen');
-    await type(browser, options.replay, ' ');
+    await browser.type(options.replay, ' ');
     await browser.until('navigator.serviceWorker.controller !== null', 'the service worker', 30);
     const kept = async () => browser.evaluate(`(async () => {
       const names = await caches.keys();
@@ -767,8 +750,10 @@ cases.offline = async (browser) => {
     }
     // The figure, against its target of 60,000, is make bench's to judge.
     console.log(`the first visit loads ${bytes} bytes gzip-compressed: ${each.join(', ')} (target at most 60,000)`);
-    const { installabilityErrors } = await browser.send('Page.getInstallabilityErrors');
-    if (installabilityErrors.length) fail(`the page is not installable: ${JSON.stringify(installabilityErrors)}`);
+    await browser.partly(async () => {
+      const errors = await browser.installabilityErrors();
+      if (errors.length) fail(`the page is not installable: ${JSON.stringify(errors)}`);
+    });
     // A session replaced on the server is the new one: only the site's own files are kept.
     let session = 'one';
     // A new site: one file changed (the program that watches, a custom section more), and the
@@ -801,7 +786,7 @@ cases.offline = async (browser) => {
       await sleep(200);
       if (await browser.evaluate("!document.getElementById('update').hidden")) fail('the new version is offered in the middle of a game');
       await browser.until("document.getElementById('speech').textContent.includes('Ird be a megfelelo kodot!')", 'the main menu', 20);
-      await type(browser, options.replay, '3');  // at the main menu: the game ends
+      await browser.type(options.replay, '3');  // at the main menu: the game ends
       await browser.until("!document.getElementById('end').hidden && !document.getElementById('update').hidden", 'the new version offered at the end', 10);
       if (await fetched('boltramixen-watch.wasm') !== oldWatch.length) fail('at the end the old tab gets the new boltramixen-watch.wasm');
       const said = await browser.evaluate("document.getElementById('update').textContent");
@@ -819,11 +804,9 @@ cases.offline = async (browser) => {
     await s.open(site.url + '?test=1&trace=1');
     await s.start();
     // Watching offline: a session file chosen, its program from the cache.
-    const { root } = await browser.send('DOM.getDocument');
-    const { nodeId } = await browser.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#session-file' });
-    await browser.send('DOM.setFileInputFiles', { nodeId, files: [join(sessionsDir, 'defusal.txt')] });
+    await browser.setFiles('#session-file', [join(sessionsDir, 'defusal.txt')]);
     await browser.until("document.getElementById('start').textContent.includes('watch defusal.txt')", 'the session offered offline', 20);
-    await type(browser, options.replay, ' ');
+    await browser.type(options.replay, ' ');
     await browser.until("boltramixen.state === 'running'", 'watching offline', 10);
     console.log('ok: a session replaced on the server is the new one; a new site waits while the old tab plays it whole, is offered at the end, and its Reload brings it whole; with no server the page plays to the main menu and watches a session; installable');
   } finally {
@@ -853,11 +836,9 @@ async function saveSession(browser, downloads, button) {
   await browser.evaluate(`document.getElementById('${button}').click()`);
   const give_up = Date.now() + 10000;
   for (;;) {
-    // Chromium reserves the file's name with an empty file while the data goes to a
-    // .crdownload beside it, which it then renames over it: done when that is gone.
-    const all = readdirSync(downloads);
-    const files = all.filter((f) => !f.endsWith('.crdownload'));
-    if (files.length && !all.some((f) => f.endsWith('.crdownload')) && statSync(join(downloads, files[0])).size > 0) {
+    const files = browser.downloaded(downloads);
+    if (files) {
+      if (files.length !== 1) fail(`${button}: downloaded ${files.join(' ')}`);
       if (!/^boltramixen-\d{8}-\d{6}\.txt$/.test(files[0])) fail(`the session is saved as ${files[0]}`);
       return join(downloads, files[0]);
     }
@@ -872,7 +853,7 @@ async function saveSession(browser, downloads, button) {
 cases.saved = async (browser, site) => {
   const downloads = join(work, 'downloads');
   mkdirSync(downloads);
-  await browser.call('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await browser.downloads(downloads);
   const s = new Session(browser, 'saved');
   await s.open(site.url + '?test=1&trace=1');
   await s.start();
@@ -948,9 +929,9 @@ cases.watched = async (browser, site) => {
     await s.open(site.url + `?test=1&trace=1&session=sessions/${name}`);
     await browser.until(`(${startText}).includes('watch ${name}')`, `the start screen offering ${name}`, 10);
     const began = Date.now();
-    await type(browser, options.replay, ' ');
+    await browser.type(options.replay, ' ');
     await browser.until("boltramixen.waiting !== null", `${name}: the first wait`);
-    await type(browser, options.replay, '3x');  // would end the game at the menu
+    await browser.type(options.replay, '3x');  // would end the game at the menu
     await browser.until('boltramixen.ended !== undefined', `${name}: the session's end`, 120);
     const took = Date.now() - began, least = leastMs(readFileSync(file, 'utf8'));
     if (took < least) fail(`${name} was watched in ${took} ms, less than its ${least} ms`);
@@ -964,16 +945,14 @@ cases.watched = async (browser, site) => {
     if (!shown.includes('session ended') || shown.split(`status ${want.status}`).length !== 2 || !shown.includes('Press a key to close')) {
       fail(`${name}: the end screen says '${shown}'`);
     }
-    await type(browser, options.replay, 'x');
+    await browser.type(options.replay, 'x');
     await browser.until(`document.getElementById('end').hidden && (${startText}).includes('to start')`, `${name}: closed`, 10);
     console.log(`ok: ${name} watched on the page in ${took} ms (at least ${least}) to the replay's trace, picture and status ${ended}`);
   }
   // The file picker.
   const s = new Session(browser, 'picked');
   await s.open(site.url + '?test=1&trace=1');
-  const { root } = await browser.send('DOM.getDocument');
-  const { nodeId } = await browser.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#session-file' });
-  await browser.send('DOM.setFileInputFiles', { nodeId, files: [join(sessionsDir, 'window.txt')] });
+  await browser.setFiles('#session-file', [join(sessionsDir, 'window.txt')]);
   await browser.until(`(${startText}).includes('watch window.txt')`, 'the start screen offering the file picked', 10);
   // A file dropped on the page, malformed.
   await browser.evaluate(`(() => {
@@ -1029,11 +1008,9 @@ cases.controls = async (browser, site) => {
     writeFileSync(file, `BOLTRAMIXEN session 2, boltramixen 1.2.0\nkeys ${keys}\nend 0 end_program\n`);
     const s = new Session(browser, name);
     await s.open(site.url + '?test=1&trace=1');
-    const { root } = await browser.send('DOM.getDocument');
-    const { nodeId } = await browser.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#session-file' });
-    await browser.send('DOM.setFileInputFiles', { nodeId, files: [file] });
+    await browser.setFiles('#session-file', [file]);
     await browser.until(`document.getElementById('start').textContent.includes('watch ${name}')`, `${name} offered`, 10);
-    await type(browser, options.replay, ' ');
+    await browser.type(options.replay, ' ');
     return { s, file, began: Date.now(), want: replaySession(file, name) };
   };
   const ends = async ({ s, file, began, want }, name, least) => {
@@ -1069,7 +1046,7 @@ cases.controls = async (browser, site) => {
   // x8 by the typed + and the keypad's.
   const fast = await watchFile('fast.session', '{wait 500}{think 16000}3');
   await fast.s.waitCount(MENU, 1);
-  await type(browser, options.replay, '+');
+  await browser.type(options.replay, '+');
   await browser.evaluate(button('Faster'));
   await browser.evaluate(button('Faster'));
   await browser.until(`${banner}.endsWith(' x8')`, 'the banner at x8', 10);
@@ -1103,14 +1080,14 @@ cases.controls = async (browser, site) => {
     return { apart: b.bottom <= u.top || u.bottom <= b.top || b.right <= u.left || u.right <= b.left,
              over: b.top >= c.top && u.bottom <= c.bottom, banner: [b.top, b.bottom], hint: [u.top, u.bottom] }; })()`;
   for (const [width, height] of [[1280, 900], [390, 700]]) {
-    await browser.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+    await browser.viewport({ width, height });
     await browser.until(`innerWidth === ${width} && innerHeight === ${height}`, `the viewport ${width}x${height}`, 10);
     // Two frames: the resize's layout has run.
     await browser.evaluate('new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))');
     const at = await browser.evaluate(lines);
     if (!at.apart || !at.over) fail(`watching at ${width}x${height}, the banner and the hint: ${JSON.stringify(at)}`);
   }
-  await browser.send('Emulation.clearDeviceMetricsOverride');
+  await browser.viewport(null);
   console.log('ok: watching, the banner and the hint stand apart over the picture\'s top');
   browser.dialogs.length = 0;
   await new Session(browser, 'left').open(site.url + '?test=1');
@@ -1118,29 +1095,23 @@ cases.controls = async (browser, site) => {
   console.log('ok: leaving the page while watching asks nothing');
 };
 
-// The live region's texts and language, through the accessibility tree.
-async function liveRegion(browser) {
-  const { nodes } = await browser.send('Accessibility.getFullAXTree');
-  const byId = new Map(nodes.map((n) => [n.nodeId, n]));
-  const region = nodes.find((n) => (n.properties || []).some((p) => p.name === 'live' && p.value.value === 'polite'));
-  if (!region) fail('no live region in the accessibility tree');
-  const texts = [];
-  const walk = (n) => {
-    if (n.role?.value === 'StaticText') texts.push(n.name.value);
-    else for (const c of n.childIds || []) if (byId.has(c)) walk(byId.get(c));
-  };
-  walk(region);
-  return texts;
-}
-
+// The live region's texts as the accessibility tree has them, once they include text. An
+// engine with no accessibility tree skips that check (null), and waits for the text in the
+// region's own element instead.
 async function untilSaid(browser, text, what, seconds = 20) {
-  const give_up = Date.now() + seconds * 1000;
-  for (;;) {
-    const said = await liveRegion(browser);
-    if (said.includes(text)) return said;
-    if (Date.now() > give_up) fail(`${what}: the live region holds ${JSON.stringify(said)}, not '${text}'`);
-    await sleep(50);
-  }
+  const said = await browser.partly(async () => {
+    const give_up = Date.now() + seconds * 1000;
+    for (;;) {
+      const texts = await browser.liveRegionTexts();
+      if (!texts) fail('no live region in the accessibility tree');
+      if (texts.includes(text)) return texts;
+      if (Date.now() > give_up) fail(`${what}: the live region holds ${JSON.stringify(texts)}, not '${text}'`);
+      await sleep(50);
+    }
+  });
+  if (said) return said;
+  await browser.until(`document.getElementById('speech').textContent.includes(${JSON.stringify(text)})`, `${what}: '${text}' in the live region`, seconds);
+  return null;
 }
 
 // What the screen says: the live region (Hungarian) holds the main menu's texts, "Nagyobbat!"
@@ -1149,7 +1120,6 @@ async function untilSaid(browser, text, what, seconds = 20) {
 // "3: Quit" and "Higher!", and the runtime error's line; the picture is placed in the area
 // less the strip, and the pictures and trace are the replay's.
 cases.speech = async (browser, site) => {
-  await browser.send('Accessibility.enable');
   const s = new Session(browser, 'speech');
   await s.open(site.url + '?test=1&trace=1');
   const role = await browser.evaluate("document.getElementById('screen').closest('[role=application]') !== null");
@@ -1158,18 +1128,18 @@ cases.speech = async (browser, site) => {
   await browser.until("boltramixen.waiting === 'key'", 'the menu');
   const menu = await untilSaid(browser, '3 : Kilepes', 'the menu');
   for (const t of ['1 : Bomber!', '2 : Lotto!', 'Ird be a megfelelo kodot!']) {
-    if (!menu.includes(t)) fail(`at the menu the live region holds ${JSON.stringify(menu)}, not '${t}'`);
+    if (menu && !menu.includes(t)) fail(`at the menu the live region holds ${JSON.stringify(menu)}, not '${t}'`);
   }
   if (await browser.evaluate("document.getElementById('speech').lang") !== 'hu') fail('the live region is not in Hungarian');
   await s.type('11');
   const code = (await s.draw(88, 1)) + 1;
   await s.type('0{Enter}');
   const low = await untilSaid(browser, 'Nagyobbat!', 'a guess too low');
-  if (!low.includes('0') || low.includes('Ird be a megfelelo kodot!')) fail(`after the guess the live region holds ${JSON.stringify(low)}`);
+  if (low && (!low.includes('0') || low.includes('Ird be a megfelelo kodot!'))) fail(`after the guess the live region holds ${JSON.stringify(low)}`);
   await s.type(`${code}{Enter}`);
   await s.waitCount(REPORT, 1);
   const report = await untilSaid(browser, 'Akarsz meg jatszani?(1=igen/2=nem)', 'the report');
-  if (!report.some((t) => /^\d+ probalkozasod volt$/.test(t)) || !report.some((t) => /^\d+ penzed van$/.test(t))) {
+  if (report && (!report.some((t) => /^\d+ probalkozasod volt$/.test(t)) || !report.some((t) => /^\d+ penzed van$/.test(t)))) {
     fail(`at the report the live region holds ${JSON.stringify(report)}`);
   }
   await s.type('3');
@@ -1188,7 +1158,7 @@ cases.speech = async (browser, site) => {
   const strip = "document.getElementById('captions').innerText";
   await browser.until(`${strip}.split('\\n').includes('3: Quit')`, 'the strip at the menu', 10);
   const english = await untilSaid(browser, '3: Quit', 'the menu in English');
-  if (!english.includes('Type the right code!') || await browser.evaluate("document.getElementById('speech').lang") !== 'en') {
+  if ((english && !english.includes('Type the right code!')) || await browser.evaluate("document.getElementById('speech').lang") !== 'en') {
     fail(`with captions the live region holds ${JSON.stringify(english)}`);
   }
   // The picture in the area less the strip, placed as without it.
@@ -1266,19 +1236,16 @@ cases.captions = async (browser, site) => {
     { what: 'a narrower desktop', width: 1024, height: 768, dpr: 1, mobile: false, beside: false, keypad: false },
   ];
   for (const size of sizes) {
-    await browser.send('Emulation.setDeviceMetricsOverride', { width: size.width, height: size.height, deviceScaleFactor: size.dpr, mobile: size.mobile });
-    await browser.send('Emulation.setTouchEmulationEnabled', { enabled: size.mobile, maxTouchPoints: size.mobile ? 5 : 1 });
+    await browser.viewport({ width: size.width, height: size.height, dpr: size.dpr, mobile: size.mobile });
     const s = new Session(browser, `captions ${size.width}`);
     await s.open(site.url + '?test=1&trace=1');
     if (await browser.evaluate("document.getElementById('english').getAttribute('aria-pressed') !== 'true'")) {
       await browser.evaluate("document.getElementById('english').click()");
     }
     if (size.mobile) {  // tapped, as a key would show a keyboard and take the keypad away
-      const at = await browser.evaluate("(() => { const r = document.getElementById('start').getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; })()");
-      await browser.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at] });
-      await browser.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await browser.tapOn('#start');
     } else {
-      await type(browser, options.replay, ' ');
+      await browser.type(options.replay, ' ');
     }
     // The warning box, whole.
     await browser.until("[...document.getElementById('captions').children].some((p) => p.textContent.includes('goes on by itself'))", `${size.what}: the warning box's captions`, 20);
@@ -1310,32 +1277,25 @@ cases.press = async (browser, site) => {
   f = await browser.evaluate(`[${focus}, document.getElementById('unfocused').textContent, (() => { const u = document.getElementById('unfocused').getBoundingClientRect(), c = document.getElementById('screen').getBoundingClientRect(); return u.top >= c.top && u.bottom <= c.bottom && u.left >= c.left && u.right <= c.right; })()]`);
   if (f[1] !== 'Click the game to type' || !f[2]) fail(`with the focus on the bar: ${JSON.stringify(f)}`);
   const box = await browser.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()");
-  for (const type of ['mousePressed', 'mouseReleased']) {
-    await browser.send('Input.dispatchMouseEvent', { type, x: box[0], y: box[1], button: 'left', clickCount: 1 });
-  }
+  await browser.click(box[0], box[1]);
   await browser.until("document.activeElement.id === 'screen' && document.getElementById('unfocused').hidden", 'the picture focused again, the line gone', 5);
   // The end screen: Enter on Save session saves, the focus goes back to Play again, and the next
   // Enter plays again.
-  await browser.send('Browser.setDownloadBehavior', { behavior: 'deny' });
+  await browser.downloads(null);
   await s.type('3');
   await browser.until("boltramixen.ended === 0 && !document.getElementById('end').hidden", 'the end screen');
   await browser.evaluate("document.getElementById('save-end').focus()");
-  await press(browser, { usage: 0x28, modifiers: 0, text: '' });
+  await browser.press({ usage: 0x28, modifiers: 0, text: '' });
   await browser.until("document.activeElement.id === 'again'", 'the focus back on Play again after saving', 5);
-  await press(browser, { usage: 0x28, modifiers: 0, text: '' });
+  await browser.press({ usage: 0x28, modifiers: 0, text: '' });
   await browser.until("boltramixen.state === 'running' && document.getElementById('end').hidden", 'Enter playing again after saving', 10);
 
   // The phone's keypad.
-  await browser.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
-  await browser.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  await browser.viewport({ width: 390, height: 844, dpr: 3, mobile: true });
   const p = new Session(browser, 'press phone');
   await p.open(site.url + '?test=1&trace=1');
-  const centre = (selector) => browser.evaluate(`(() => { const r = document.querySelector('${selector}').getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height }; })()`);
-  const tap = async (selector) => {
-    const { x, y } = await centre(selector);
-    await browser.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
-    await browser.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  };
+  const centre = (selector) => browser.centre(selector);
+  const tap = (selector) => browser.tapOn(selector);
   await tap('#start');
   await p.waitCount(MENU, 1);
   await browser.until("boltramixen.waiting === 'key'", 'the menu');
@@ -1367,29 +1327,24 @@ cases.press = async (browser, site) => {
 cases.readers = async (browser, site) => {
   const s = new Session(browser, 'readers');
   const errors = [];
-  browser.on('Runtime.consoleAPICalled', (p) => { if (p.type === 'error') errors.push(p.args.map((a) => String(a.value ?? a.description)).join(' ')); });
+  browser.onConsole(({ level, text }) => { if (level === 'error') errors.push(text); });
   await s.open(site.url + '?test=1');
-  const ax = async (selector) => {
-    const { root } = await browser.send('DOM.getDocument');
-    const { nodeId } = await browser.send('DOM.querySelector', { nodeId: root.nodeId, selector });
-    const { nodes } = await browser.send('Accessibility.getPartialAXTree', { nodeId, fetchRelatives: false });
-    const node = nodes[0];
-    const pressed = (node.properties || []).find((p) => p.name === 'pressed');
-    return { role: node.role?.value, name: node.name?.value, pressed: pressed ? pressed.value.value : undefined };
-  };
+  const ax = (selector) => browser.accessibleNode(selector);
   await browser.until("document.activeElement.id === 'start'", 'the start screen focused at load', 10);
-  const start = await ax('#start');
-  if (start.role !== 'button' || !/^Press a key or click to start/.test(start.name)) fail(`the start screen to a screen reader: ${JSON.stringify(start)}`);
   if (await browser.evaluate("document.getElementById('screen').hasAttribute('lang')")) fail('the picture says lang, its label being English');
-  for (const id of ['mute', 'english']) {
-    const before = await ax(`#${id}`);
-    await browser.evaluate(`document.getElementById('${id}').click()`);
-    const after = await ax(`#${id}`);
-    await browser.evaluate(`document.getElementById('${id}').click()`);
-    const labelChanges = before.name !== after.name, pressedChanges = before.pressed !== after.pressed;
-    if (labelChanges === pressedChanges) fail(`the toggle ${id} is ${JSON.stringify(before)}, then ${JSON.stringify(after)}: a changing label or a pressed state, one of the two`);
-    if (labelChanges && (before.pressed !== undefined || after.pressed !== undefined)) fail(`the toggle ${id} has a changing label and a pressed state: ${JSON.stringify([before, after])}`);
-  }
+  await browser.partly(async () => {
+    const start = await ax('#start');
+    if (start.role !== 'button' || !/^Press a key or click to start/.test(start.name)) fail(`the start screen to a screen reader: ${JSON.stringify(start)}`);
+    for (const id of ['mute', 'english']) {
+      const before = await ax(`#${id}`);
+      await browser.evaluate(`document.getElementById('${id}').click()`);
+      const after = await ax(`#${id}`);
+      await browser.evaluate(`document.getElementById('${id}').click()`);
+      const labelChanges = before.name !== after.name, pressedChanges = before.pressed !== after.pressed;
+      if (labelChanges === pressedChanges) fail(`the toggle ${id} is ${JSON.stringify(before)}, then ${JSON.stringify(after)}: a changing label or a pressed state, one of the two`);
+      if (labelChanges && (before.pressed !== undefined || after.pressed !== undefined)) fail(`the toggle ${id} has a changing label and a pressed state: ${JSON.stringify([before, after])}`);
+    }
+  });
   // A malformed session's line, to standard error.
   errors.length = 0;
   await browser.evaluate(`(() => {
@@ -1411,9 +1366,8 @@ cases.readers = async (browser, site) => {
 // session watched break none of it; an inline script put in the page is refused and reported,
 // which shows that the listener hears.
 cases.policy = async (browser, site) => {
-  await browser.send('Page.addScriptToEvaluateOnNewDocument', {
-    source: "window.violations = []; document.addEventListener('securitypolicyviolation', (e) => violations.push(`${e.effectiveDirective} ${e.blockedURI} ${e.sourceFile}:${e.lineNumber}`));" });
-  await browser.send('Browser.setDownloadBehavior', { behavior: 'deny' });
+  await browser.addInitScript("window.violations = []; document.addEventListener('securitypolicyviolation', (e) => violations.push(`${e.effectiveDirective} ${e.blockedURI} ${e.sourceFile}:${e.lineNumber}`));");
+  await browser.downloads(null);
   const s = new Session(browser, 'policy');
   await s.open(site.url + '?test=1&trace=1');
   const policy = await browser.evaluate("document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]')?.content ?? ''");
@@ -1432,7 +1386,7 @@ cases.policy = async (browser, site) => {
   await sleep(300);
   await s.open(site.url + '?test=1&session=sessions/defusal.txt');
   await browser.until("document.getElementById('start').textContent.includes('watch defusal.txt')", 'the session offered', 20);
-  await type(browser, options.replay, ' ');
+  await browser.type(options.replay, ' ');
   await browser.until("boltramixen.state === 'running'", 'watching', 10);
   await sleep(500);
   const seen = await browser.evaluate('violations');
@@ -1448,7 +1402,7 @@ cases.policy = async (browser, site) => {
 // desktop everything in the row, no More. The Fit select drawn as the buttons are, light on the
 // dark bar, whatever the engine's native style.
 cases.bar = async (browser, site) => {
-  await browser.send('Browser.setDownloadBehavior', { behavior: 'deny' });
+  await browser.downloads(null);
   const row = () => browser.evaluate(`(() => {
     const bar = document.getElementById('bar');
     const menu = getComputedStyle(document.getElementById('rare')).position === 'absolute';
@@ -1461,7 +1415,7 @@ cases.bar = async (browser, site) => {
   })()`);
   const rareIds = ['fullscreen', 'volume', 'scale', 'screenshot', 'save', 'watch'];
   for (const [width, height] of [[390, 844], [360, 640]]) {
-    await browser.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 3, mobile: true });
+    await browser.viewport({ width, height, dpr: 3, mobile: true });
     const s = new Session(browser, `bar ${width}`);
     await s.open(site.url + '?test=1');
     const r = await row();
@@ -1479,7 +1433,7 @@ cases.bar = async (browser, site) => {
       fail(`at ${width}x${height} the menu stays open after its Screenshot`);
     }
   }
-  await browser.send('Emulation.setDeviceMetricsOverride', { width: 1366, height: 768, deviceScaleFactor: 1, mobile: false });
+  await browser.viewport({ width: 1366, height: 768 });
   const s = new Session(browser, 'bar wide');
   await s.open(site.url + '?test=1');
   const wide = await row();
@@ -1530,8 +1484,8 @@ cases.firstvisit = async (browser, site) => {
 // ---- running one case ----
 
 const run = cases[options.case];
-if (!run || !options.site || !options.replay) {
-  console.error(`usage: web_test.mjs --site DIR --replay BINARY (${Object.keys(cases).join('|')})`);
+if (!run || !options.site || !options.replay || !options.engine) {
+  console.error(`usage: web_test.mjs --engine ENGINE --site DIR --replay BINARY (${Object.keys(cases).join('|')})`);
   process.exit(2);
 }
 let site, browser, status = 0;
@@ -1543,17 +1497,19 @@ try {
       ? { status: 302, type: 'text/plain', body: '', headers: { Location: `${site.url.replace('127.0.0.1', 'localhost')}sessions/defusal.txt` } }
       : null),
   });
-  browser = await Browser.launch({ width: 800, height: 640 });
-  await browser.send('Emulation.setDeviceMetricsOverride', { width: 800, height: 640, deviceScaleFactor: 1, mobile: false });
+  browser = await launch(options.engine, { width: 800, height: 640 });
+  await browser.viewport({ width: 800, height: 640 });
   await run(browser, site);
 } catch (e) {
-  console.log(`FAIL: ${options.case}: ${e instanceof Failure ? e.message : e.stack}`);
-  if (browser && browser.stderr && !(e instanceof Failure)) console.log(browser.stderr.slice(-2000));
-  status = 1;
+  status = statusOf(e);
+  if (!(e instanceof Skip)) {
+    console.log(`FAIL: ${options.engine} ${options.case}: ${e instanceof Failure ? e.message : e.stack}`);
+    if (browser && browser.stderr && !(e instanceof Failure)) console.log(browser.stderr.slice(-2000));
+  }
 } finally {
   if (browser) await browser.close();
   if (site) site.close();
-  if (status === 0 || readdirSync(work).length === 0) rmSync(work, { recursive: true, force: true });
+  if (status !== 1 || readdirSync(work).length === 0) rmSync(work, { recursive: true, force: true });
   else console.log(`files kept in ${work}`);
 }
 process.exit(status);
