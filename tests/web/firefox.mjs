@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The browser tests' driver for Firefox: Debian's Firefox ESR, headless, driven over its own
-// WebDriver BiDi (the Remote Agent) on a WebSocket of 127.0.0.1; no geckodriver (Debian has
-// none, and npm's downloads its binary at install).
+// The browser tests' driver (tests/web/driver.mjs) for Firefox: Debian's Firefox ESR, headless,
+// driven over its own WebDriver BiDi (the Remote Agent) on a WebSocket of 127.0.0.1 (node's
+// WebSocket, behind --experimental-websocket in node 20); no geckodriver (Debian has none, and
+// npm's downloads its binary at install).
 //
 // Firefox writes under $HOME even with --profile (~/.cache/mozilla, ~/.config/mozilla) and
 // downloads into $HOME/Downloads, so each browser has a folder of its own as HOME, with the
@@ -10,14 +11,13 @@
 //
 // A phone is emulated with the viewport's size and scale and, through the browser's own
 // preferences (the Remote Agent's system access), a coarse pointer and touch points; touch
-// itself is WebDriver's touch pointer.
+// itself is WebDriver's touch pointer. The accessibility tree is the browser's own (its
+// accessibility service, in its parent process, which the Remote Agent's system access reaches).
 import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { usages } from '../../src/hosts/web/keys.js';
-
-const MOD_CTRL = 1, MOD_SHIFT = 2, MOD_ALT = 4, MOD_META = 16;
+import { Driver, MOD_ALT, MOD_CTRL, MOD_META, MOD_SHIFT, keyOf } from './driver.mjs';
 
 // The profile's preferences: a mock audio device; downloads without asking; none of the first
 // run's pages, updates or reports.
@@ -46,17 +46,15 @@ const specialKeys = {
 };
 for (let i = 1; i <= 12; ++i) specialKeys['F' + i] = String.fromCharCode(0xE030 + i);
 for (let i = 0; i <= 9; ++i) specialKeys['Numpad' + i] = String.fromCharCode(0xE01A + i);
-const codes = Object.fromEntries(Object.entries(usages).map(([code, usage]) => [usage, code]).reverse());
 const modifierKeys = [[MOD_CTRL, '\uE009'], [MOD_SHIFT, '\uE008'], [MOD_ALT, '\uE00A'], [MOD_META, '\uE03D']];
 
-// The WebDriver key value of a keyboard usage: its special key, or its character unshifted.
-export function keyValue(usage) {
-  const code = codes[usage];
-  if (!code) throw new Error(`no key for usage ${usage.toString(16)}`);
+// The WebDriver key value of a stroke's key: its special key, or its character unshifted.
+function keyValue(stroke) {
+  const { code } = keyOf(stroke);
   if (specialKeys[code]) return specialKeys[code];
   if (/^Key[A-Z]$/.test(code)) return code[3].toLowerCase();
   if (/^Digit[0-9]$/.test(code)) return code[5];
-  throw new Error(`no WebDriver key for ${code}`);
+  throw new Error(`firefox: no WebDriver key for ${code}`);
 }
 
 // A BiDi remote value as JSON would give it (what DevTools' returnByValue gives).
@@ -95,10 +93,11 @@ function processesOf(browser) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-export class Firefox {
+export default class Firefox extends Driver {
+  constructor() { super('firefox'); }
+
   static async launch({ width = 800, height = 600 } = {}) {
     const b = new Firefox();
-    b.engine = 'firefox';
     b.home = mkdtempSync(join(tmpdir(), 'boltramixen-firefox-'));
     b.profile = join(b.home, 'profile');
     mkdirSync(b.profile);
@@ -142,15 +141,12 @@ export class Firefox {
       const { contexts } = await b.call('browsingContext.getTree', { maxDepth: 0 });
       b.context = contexts[0].context;
       await b.call('session.subscribe', { events: ['log.entryAdded', 'browsingContext.userPromptOpened'] });
-      // Leaving a page while a game runs asks first: the prompt is answered with b.leave (true:
-      // leave, as when navigating between cases; false: stay), and its type noted in b.dialogs.
-      b.leave = true;
-      b.dialogs = [];
+      // A prompt (leaving while a game runs asks first) answered with leave, its type noted.
       b.on('browsingContext.userPromptOpened', (p) => {
         b.dialogs.push(p.type);
         b.call('browsingContext.handleUserPrompt', { context: p.context, accept: p.type === 'beforeunload' ? b.leave : true }).catch(() => {});
       });
-      await b.viewport({ width, height });
+      await b.viewport({ width, height });  // headless, the window's size is not its own
     } catch (e) {
       await b.close();
       throw e;
@@ -180,9 +176,12 @@ export class Firefox {
 
   on(method, fn) { this.listeners.push((m) => { if (m.method === method) fn(m.params); }); }
 
-  // Resolves once the new document has loaded.
+  // Resolves once the new document has loaded, with the keyboard's focus in it, as after a
+  // person's navigation from the address bar (headless, the focus stays in the browser's own
+  // window otherwise, and the page has none: no focus events, no :focus).
   async navigate(url) {
     await this.call('browsingContext.navigate', { context: this.context, url, wait: 'complete' });
+    await this.inBrowser('gBrowser.selectedBrowser.focus()');
   }
 
   // The value of a page expression (awaited when it is a promise), as JSON gives it.
@@ -196,9 +195,9 @@ export class Firefox {
   }
 
   // One key down and up, with its modifiers held around it.
-  async press({ usage, modifiers = 0 }) {
-    const held = modifierKeys.filter(([bit]) => modifiers & bit).map(([, value]) => value);
-    const key = keyValue(usage);
+  async press(stroke) {
+    const held = modifierKeys.filter(([bit]) => stroke.modifiers & bit).map(([, value]) => value);
+    const key = keyValue(stroke);
     const actions = [
       ...held.map((value) => ({ type: 'keyDown', value })),
       { type: 'keyDown', value: key }, { type: 'keyUp', value: key },
@@ -221,33 +220,41 @@ export class Firefox {
   click(x, y) { return this.pointer(x, y, 'mouse'); }
   tap(x, y) { return this.pointer(x, y, 'touch'); }
 
-  // A preference of the browser, set in its parent process (undefined: back to its default).
-  async preference(name, value) {
+  // The value of an expression in the browser's own window (its parent process), where
+  // Services and the accessibility service are.
+  async inBrowser(expression) {
     if (!this.chrome) {
       const { contexts } = await this.call('browsingContext.getTree', { maxDepth: 0, 'moz:scope': 'chrome' });
       this.chrome = contexts[0].context;
     }
-    const set = value === undefined ? 'clearUserPref' : typeof value === 'boolean' ? 'setBoolPref' : 'setIntPref';
     const r = await this.call('script.evaluate', {
-      expression: `Services.prefs.${set}(${JSON.stringify(name)}${value === undefined ? '' : `, ${JSON.stringify(value)}`})`,
-      target: { context: this.chrome }, awaitPromise: false, resultOwnership: 'none',
+      expression, target: { context: this.chrome }, awaitPromise: true, resultOwnership: 'none',
+      serializationOptions: { maxObjectDepth: 64 },
     });
-    if (r.type === 'exception') throw new Error(`firefox: the preference ${name}: ${r.exceptionDetails.text}`);
+    if (r.type === 'exception') throw new Error(`firefox, in its own window: ${r.exceptionDetails.text}`);
+    return fromRemote(r.result);
   }
 
-  // The emulated screen: its size in CSS pixels, device pixels a CSS pixel, and for a phone a
-  // touch screen (a coarse pointer that cannot hover, five touch points). null: the size the
-  // browser was launched with, a desktop's.
-  async viewport(size) {
-    const { width, height, dpr = 1, mobile = false } = size || this.size;
-    if (!this.size) this.size = { width, height };
-    await this.call('browsingContext.setViewport', { context: this.context, viewport: { width, height }, devicePixelRatio: dpr });
-    if (mobile !== !!this.mobile) {
+  // A preference of the browser (undefined: back to its default).
+  async preference(name, value) {
+    const set = value === undefined ? 'clearUserPref' : typeof value === 'boolean' ? 'setBoolPref' : 'setIntPref';
+    await this.inBrowser(`Services.prefs.${set}(${JSON.stringify(name)}${value === undefined ? '' : `, ${JSON.stringify(value)}`})`);
+  }
+
+  // The emulated screen; a touch screen has a coarse pointer that cannot hover and five touch
+  // points (the browser's preferences, in every document loaded from then on). null: the
+  // window's own again, a desktop's.
+  async viewport(screen) {
+    const { width, height, dpr = 1, mobile = false, touch = mobile } = screen || {};
+    await this.call('browsingContext.setViewport', {
+      context: this.context, viewport: screen ? { width, height } : null, devicePixelRatio: screen ? dpr : null,
+    });
+    if (touch !== !!this.touch) {
       // ui.primaryPointerCapabilities: 1 coarse, 2 fine, 4 hover.
-      await this.preference('ui.primaryPointerCapabilities', mobile ? 1 : undefined);
-      await this.preference('ui.allPointerCapabilities', mobile ? 1 : undefined);
-      await this.preference('dom.maxtouchpoints.testing.value', mobile ? 5 : undefined);
-      this.mobile = mobile;
+      await this.preference('ui.primaryPointerCapabilities', touch ? 1 : undefined);
+      await this.preference('ui.allPointerCapabilities', touch ? 1 : undefined);
+      await this.preference('dom.maxtouchpoints.testing.value', touch ? 5 : undefined);
+      this.touch = touch;
     }
   }
 
@@ -282,6 +289,74 @@ export class Firefox {
   async screenshot() {
     const { data } = await this.call('browsingContext.captureScreenshot', { context: this.context });
     return Buffer.from(data, 'base64');
+  }
+
+  // The accessible of the element at selector, from the browser's accessibility service: the
+  // tree of the page's document as the parent process has it, up to date once the page has
+  // drawn twice (the updates come on the same channel as the answer to that).
+  async accessibleDocument() {
+    await this.evaluate('new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))');
+    return this.inBrowser(`(async () => {
+      const service = Cc['@mozilla.org/accessibilityService;1'].getService(Ci.nsIAccessibilityService);
+      const roles = { pushbutton: 'button', 'toggle button': 'button', 'text leaf': 'StaticText' };
+      for (let tries = 0; tries < 250; ++tries) {
+        const document = service.getAccessibleFor(gBrowser.selectedBrowser)?.firstChild;
+        if (document) {
+          const node = (a) => {
+            const state = {}, extra = {};
+            a.getState(state, extra);
+            const attributes = {};
+            for (const p of a.attributes.enumerate()) attributes[p.key] = p.value;
+            const role = service.getStringRole(a.role);
+            const children = [];
+            for (let c = a.firstChild; c; c = c.nextSibling) children.push(node(c));
+            return { role: roles[role] || role, name: a.name ?? undefined, id: a.id || undefined, live: attributes.live,
+                     pressed: role !== 'toggle button' ? undefined : state.value & Ci.nsIAccessibleStates.STATE_MIXED ? 'mixed'
+                       : state.value & Ci.nsIAccessibleStates.STATE_PRESSED ? 'true' : 'false', children };
+          };
+          if (document.childCount) return node(document);
+        }
+        await new Promise((r) => setTimeout(r, 20));
+      }
+      throw new Error('no accessible document for the page');
+    })()`);
+  }
+
+  async accessibleNode(selector) {
+    const id = await this.evaluate(`document.querySelector(${JSON.stringify(selector)})?.id`);
+    if (!id) throw new Error(`firefox: the accessible of ${selector} is found by its element's id, and it has none`);
+    const find = (n) => (n.id === id ? n : n.children.map(find).find(Boolean));
+    const found = find(await this.accessibleDocument());
+    if (!found) return {};
+    return { role: found.role, name: found.name, pressed: found.pressed };
+  }
+
+  async liveRegionTexts() {
+    const find = (n) => (n.live === 'polite' ? n : n.children.map(find).find(Boolean));
+    const region = find(await this.accessibleDocument());
+    if (!region) return null;
+    const texts = [];
+    const walk = (n) => { if (n.role === 'StaticText') texts.push(n.name); else n.children.forEach(walk); };
+    walk(region);
+    return texts;
+  }
+
+  // Firefox counts no script time alone: this is the CPU time of the main thread of the page's
+  // process, where its scripts run, with its layout and painting (more than its script time,
+  // never less), in milliseconds.
+  async scriptTime() {
+    const pid = await this.inBrowser('gBrowser.selectedBrowser.browsingContext.currentWindowGlobal.osPid');
+    return Number(readFileSync(`/proc/${pid}/task/${pid}/schedstat`, 'utf8').split(' ')[0]) / 1e6;
+  }
+
+  async installabilityErrors() {
+    this.skip('installability: Firefox on the desktop installs no web app, and says nothing of why it would not');
+  }
+
+  // A navigation under way replaces the page the expression ran in.
+  passing(error) {
+    return /no such frame|destroyed before query|DiscardedBrowsingContext|context has been discarded/.test(error.message) ||
+      super.passing(error);
   }
 
   // Ends the browser and every process of it, and removes its folder. Firefox's helpers (its
