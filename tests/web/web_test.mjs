@@ -643,12 +643,9 @@ cases.loading = async (browser) => {
 cases.keys = async (browser, site) => {
   const s = new Session(browser, 'keys');
   await s.open(site.url + '?test=1&trace=1');
-  // The keys pressed, a modifier's own key aside (a WebDriver engine presses it first, as a
-  // keyboard does).
+  // The keys' own events: a modifier held is a key of its own to WebDriver, not to DevTools.
   await browser.evaluate(`(() => { window.probe = [];
-    window.addEventListener('keydown', (e) => {
-      if (!['Control', 'Shift', 'Alt', 'Meta'].includes(e.key)) probe.push([e.code, e.defaultPrevented]);
-    }); })()`);
+    window.addEventListener('keydown', (e) => { if (!['Shift', 'Control', 'Alt', 'Meta'].includes(e.key)) probe.push([e.code, e.defaultPrevented]); }); })()`);
   // The table's modifiers as the wasm's bits (which the page takes from it) and as the tests'
   // flags for a stroke.
   const bits = await browser.evaluate('boltramixen.modifierBits');
