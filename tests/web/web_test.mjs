@@ -258,12 +258,46 @@ cases.late = async (browser, site) => {
     const dropped = tones.slice(1).filter((t) => t.dropped);
     if (tones[0].late || tones[0].dropped) fail(`timers ${lag} ms late: the first tone is late: ${JSON.stringify(tones[0])}`);
     if (lag > 100 && late.length === 0) fail(`timers ${lag} ms late: no tone late: ${JSON.stringify(tones)}`);
-    if (lag > 190 && dropped.length === 0) fail(`timers ${lag} ms late: no tone dropped: ${JSON.stringify(tones)}`);
+    // Timers 190 to 200 ms late leave a tone 0 to 10 ms of its 100: a click, dropped. The page
+    // tells so by the audio clock, which keeps the page's time where there is a sound card, but
+    // not in an engine whose stand-in for one (Firefox's, where there is none) runs slow: that
+    // check is left out there, saying by how much the clock is off.
+    const clockOff = lag > 190 && lag < 200 ? await audioClockDrift(browser) : 0;
+    if (Math.abs(clockOff) > 0.01) {
+      await browser.partly(() => browser.skip(`a tone left too short by timers ${lag} ms late: the audio clock runs ` +
+                                              `${(clockOff * 100).toFixed(1)}% off the page's, ${Math.abs(clockOff * 300).toFixed(0)} ms ` +
+                                              'in the 0.3 s to that tone, too much for the 10 ms that check turns on'));
+    } else if (lag > 190 && dropped.length === 0) {
+      fail(`timers ${lag} ms late: no tone dropped: ${JSON.stringify(tones)}`);
+    }
     const stalled = tones.filter((t) => t.stall > 0).map((t) => t.stall.toFixed(2));
     console.log(`ok: timers ${lag} ms late: ${late.length} of ${tones.length} tones late, ${dropped.length} dropped, ` +
                 `none longer than asked${stalled.length ? `, delays begun late by a stalled page (ms): ${stalled.join(' ')}` : ''}`);
   }
 };
+
+// How far the audio clock runs off the page's clock: (its seconds in the page's) - 1, the slope
+// of the one against the other over a second and a half, read every few milliseconds (the
+// audio clock moves in steps of its output's buffers).
+async function audioClockDrift(browser) {
+  return browser.evaluate(`(async () => {
+    const context = new AudioContext(), silent = context.createGain(), source = context.createOscillator();
+    silent.gain.value = 0;
+    source.connect(silent).connect(context.destination);
+    source.start();
+    await context.resume();
+    while (context.currentTime === 0) await new Promise((r) => setTimeout(r, 5));
+    const pairs = [], from = performance.now();
+    while (performance.now() - from < 1500) {
+      pairs.push([performance.now() / 1000, context.currentTime]);
+      await new Promise((r) => setTimeout(r, 5));
+    }
+    await context.close();
+    const n = pairs.length, mx = pairs.reduce((a, [x]) => a + x, 0) / n, my = pairs.reduce((a, [, y]) => a + y, 0) / n;
+    const sxy = pairs.reduce((a, [x, y]) => a + (x - mx) * (y - my), 0), sxx = pairs.reduce((a, [x]) => a + (x - mx) ** 2, 0);
+    return sxy / sxx - 1;
+  })()`);
+}
 
 // Renders the tones of a jingle from the page's log offline and checks them against the log:
 // a tone on time lasts its delay exactly (100 ms, to the millisecond); a late one starts when
