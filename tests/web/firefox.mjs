@@ -9,10 +9,12 @@
 // profile in it; close() removes it. The profile's user.js gives Web Audio a mock device (there
 // is no sound card: without it an AudioContext never leaves "suspended").
 //
-// A phone is emulated with the viewport's size and scale and, through the browser's own
-// preferences (the Remote Agent's system access), a coarse pointer and touch points; touch
-// itself is WebDriver's touch pointer. The accessibility tree is the browser's own (its
-// accessibility service, in its parent process, which the Remote Agent's system access reaches).
+// Some of what the tests need is in the browser's own window (its parent process), which the
+// Remote Agent reaches with its system access (--remote-allow-system-access; the one session
+// it allows is ours from the start): the keyboard's focus put in the page, the preferences
+// that make a phone's coarse pointer and touch points (touch itself is WebDriver's touch
+// pointer), the accessibility tree (the browser's own accessibility service) and the process
+// of the page (for its main thread's time).
 import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -365,7 +367,6 @@ export default class Firefox extends Driver {
   async close() {
     const running = () => !this.failed && this.process.exitCode === null && this.process.signalCode === null;
     const exited = new Promise((r) => (running() ? this.process.once('exit', r) : r()));
-    this.process.once('error', () => this.process.emit('exit'));
     if (this.socket && this.socket.readyState === WebSocket.OPEN) {
       await Promise.race([this.call('browser.close').catch(() => {}), exited, sleep(5000)]);
     }

@@ -246,30 +246,30 @@ cases.tones = async (browser, site) => {
 // more than a lookahead late, or left too short by its lateness to be more than a click, a tone
 // is dropped (and the delay after it, which makes up 200 ms at most, puts the next on time).
 // The first tone, which no timer precedes, is never late.
+//
+// The page times its tones by the audio clock, from the page's time on one anchor a jingle: it
+// takes the two clocks to keep the same time, as a sound card's does. An engine whose stand-in
+// for one runs off the page's clock (Firefox's, where there is no sound card, runs slow, the
+// more so on a busy machine) cannot show what this case checks: it skips, saying by how much.
 cases.late = async (browser, site) => {
   for (const lag of [60, 150, 197, 300]) {
     const s = new Session(browser, `late ${lag} ms`);
     await s.open(site.url + '?test=1&trace=1');
     await browser.evaluate(`boltramixen.lagTimers(${lag})`);
     await s.start();
+    if (lag === 60) {
+      const drift = await audioClockDrift(browser);
+      if (Math.abs(drift) > 0.01) {
+        browser.skip(`the audio clock runs ${(drift * 100).toFixed(1)}% off the page's, ${Math.abs(drift * 500).toFixed(0)} ms in a jingle's half second`);
+      }
+    }
     await browser.until("boltramixen.waiting === 'key'", 'the menu');
     const tones = await checkJingle(browser, `timers ${lag} ms late`);
     const late = tones.slice(1).filter((t) => t.late);
     const dropped = tones.slice(1).filter((t) => t.dropped);
     if (tones[0].late || tones[0].dropped) fail(`timers ${lag} ms late: the first tone is late: ${JSON.stringify(tones[0])}`);
     if (lag > 100 && late.length === 0) fail(`timers ${lag} ms late: no tone late: ${JSON.stringify(tones)}`);
-    // Timers 190 to 200 ms late leave a tone 0 to 10 ms of its 100: a click, dropped. The page
-    // tells so by the audio clock, which keeps the page's time where there is a sound card, but
-    // not in an engine whose stand-in for one (Firefox's, where there is none) runs slow: that
-    // check is left out there, saying by how much the clock is off.
-    const clockOff = lag > 190 && lag < 200 ? await audioClockDrift(browser) : 0;
-    if (Math.abs(clockOff) > 0.01) {
-      await browser.partly(() => browser.skip(`a tone left too short by timers ${lag} ms late: the audio clock runs ` +
-                                              `${(clockOff * 100).toFixed(1)}% off the page's, ${Math.abs(clockOff * 300).toFixed(0)} ms ` +
-                                              'in the 0.3 s to that tone, too much for the 10 ms that check turns on'));
-    } else if (lag > 190 && dropped.length === 0) {
-      fail(`timers ${lag} ms late: no tone dropped: ${JSON.stringify(tones)}`);
-    }
+    if (lag > 190 && dropped.length === 0) fail(`timers ${lag} ms late: no tone dropped: ${JSON.stringify(tones)}`);
     const stalled = tones.filter((t) => t.stall > 0).map((t) => t.stall.toFixed(2));
     console.log(`ok: timers ${lag} ms late: ${late.length} of ${tones.length} tones late, ${dropped.length} dropped, ` +
                 `none longer than asked${stalled.length ? `, delays begun late by a stalled page (ms): ${stalled.join(' ')}` : ''}`);
