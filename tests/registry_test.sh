@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # tests/registry.cmake on a scratch project: the lines of a file's opening comment become its
 # tests' names, commands and properties (an end-to-end script with none, a browser file's
-# cases one test each, the layer's label and time-out unless the file names others), a test
+# cases one test each, and one per engine with the engine's label where the name holds
+# @ENGINE@, the layer's label and time-out unless the file names others), a test
 # registered the older way by its own add_test is kept, and configuring fails, naming the
 # file, on a script that no test runs and on a browser case written another way.
 #   registry_test.sh SOURCE_DIR
@@ -41,6 +42,8 @@ printf '# old, registered by hand\n' >"$project/tests/windows/old_wine.sh"
 printf '# Test: windows.old\n# registered by hand as well: the hand wins\n' >"$project/tests/windows/old_twin.sh"
 printf '// cases\n// Test: web.@CASE@ --site @WEB_BUILD@ @CASE@\n// Needs: site\nconst cases = {};\ncases.alpha = 1;\ncases.beta_2 = async () => {\n};\n' \
     >"$project/tests/web/cases.mjs"
+printf '// engines\n// Test: web.@ENGINE@.@CASE@ --engine @ENGINE@ @CASE@\n// Labels: slow\nconst cases = {};\ncases.gamma = 1;\n' \
+    >"$project/tests/web/engines.mjs"
 printf '#!/usr/bin/env python3\n# Test: tree.check\n' >"$project/tests/check.py"
 
 configure() {
@@ -77,6 +80,10 @@ want = {
     "tree.check": (["python3", f"{project}/tests/check.py"],
                    {"LABELS": ["check"], "TIMEOUT": 300.0, "SKIP_RETURN_CODE": 77}),
 }
+for engine in ["chromium", "firefox", "webkit"]:
+    want[f"web.{engine}.gamma"] = (["node", f"{project}/tests/web/engines.mjs", "--engine", engine, "gamma"],
+                                   {"LABELS": sorted(["browser", "slow", engine]), "TIMEOUT": 180.0,
+                                    "SKIP_RETURN_CODE": 77})
 bad = False
 if sorted(tests) != sorted(want):
     print(f"tests {sorted(tests)}, want {sorted(want)}"); bad = True

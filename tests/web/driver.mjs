@@ -72,33 +72,33 @@ export class Driver {
   }
 
   // Each engine: opens url; resolves once the new document has loaded (its load event).
-  async navigate(url) { this.unsupported('navigate', url); }
+  async navigate(url) { this.unsupported('navigate'); }
 
   // Each engine: the value of a page expression (as JSON), awaited when it is a promise. An
   // exception in the page rejects with "in page: ...".
-  async evaluate(expression) { this.unsupported('evaluate', expression); }
+  async evaluate(expression) { this.unsupported('evaluate'); }
 
   // Each engine: one key pressed and released, as trusted keyboard events (keyOf() gives the
   // code, key and text of a stroke).
-  async press(stroke) { this.unsupported('press', stroke); }
+  async press(stroke) { this.unsupported('press'); }
 
   // Each engine: a mouse click (left button down and up) / a touch (one finger down and up).
-  async click(x, y) { this.unsupported('click', x, y); }
-  async tap(x, y) { this.unsupported('tap', x, y); }
+  async click(x, y) { this.unsupported('click'); }
+  async tap(x, y) { this.unsupported('tap'); }
 
   // Each engine: the emulated screen, { width, height, dpr = 1, mobile = false, touch = mobile }
   // (mobile: a phone's viewport; touch: touch events and a coarse pointer); null: the window's
   // own again.
-  async viewport(screen) { this.unsupported('viewport', screen); }
+  async viewport(screen) { this.unsupported('viewport'); }
 
   // Each engine: source run before the page's own scripts, in every document from now on.
-  async addInitScript(source) { this.unsupported('addInitScript', source); }
+  async addInitScript(source) { this.unsupported('addInitScript'); }
 
   // Each engine: the files of the file input at selector, with its change event.
-  async setFiles(selector, paths) { this.unsupported('setFiles', selector, paths); }
+  async setFiles(selector, paths) { this.unsupported('setFiles'); }
 
   // Each engine: downloads allowed into dir, or denied (null).
-  async downloads(dir) { this.unsupported('downloads', dir); }
+  async downloads(dir) { this.unsupported('downloads'); }
 
   // The names of the files downloaded into dir once every download there has finished, else
   // null: while a partial file (Chromium's .crdownload, Firefox's .part) is there, or a file is
@@ -115,8 +115,8 @@ export class Driver {
   // console's method: 'log', 'info', 'warn', 'error', 'debug'; text the arguments as strings
   // joined by spaces, an Error as its stack or message); fn(text) for each exception the page
   // did not catch.
-  onConsole(fn) { this.unsupported('onConsole', fn); }
-  onError(fn) { this.unsupported('onError', fn); }
+  onConsole(fn) { this.unsupported('onConsole'); }
+  onError(fn) { this.unsupported('onError'); }
 
   // Each engine: the viewport as a PNG (a Buffer).
   async screenshot() { this.unsupported('screenshot'); }
@@ -126,9 +126,9 @@ export class Driver {
 
   // Engine-only, skipped where the engine cannot report them:
   // The accessible node of the element at selector: { role, name, pressed }, role as ARIA
-  // names it ('button'), pressed as ARIA's values ('true', 'false', 'mixed') and undefined where
-  // the node has no pressed state.
-  async accessibleNode(selector) { this.unsupported('the accessibility tree', selector); }
+  // names it ('button'), pressed the node's pressed state as the engine gives it (cases
+  // compare it, before and after) and undefined where the node has none.
+  async accessibleNode(selector) { this.unsupported('the accessibility tree'); }
   // The texts of the page's polite live region as the accessibility tree has them (its static
   // texts, in order); null when the tree has no live region.
   async liveRegionTexts() { this.unsupported('the accessibility tree'); }
