@@ -21,18 +21,12 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Driver, MOD_ALT, MOD_CTRL, MOD_META, MOD_SHIFT, keyOf } from './driver.mjs';
 
-// The profile's preferences: a mock audio device; downloads without asking; none of the first
-// run's pages, updates or reports.
+// The profile's preferences: Web Audio on Firefox's stand-in for a sound card; no downloads
+// panel, which would open at each download and take the keyboard's focus from the page (the
+// Remote Agent sets what automation wants besides: no first run's pages, updates or reports).
 const PREFERENCES = {
   'media.cubeb.force_mock_context': true,
-  'browser.download.useDownloadDir': true,
-  'browser.download.always_ask_before_handling_new_types': false,
-  'browser.download.start_downloads_in_tmp_dir': false,
   'browser.download.alwaysOpenPanel': false,
-  'browser.shell.checkDefaultBrowser': false,
-  'app.update.disabledForTesting': true,
-  'datareporting.policy.dataSubmissionEnabled': false,
-  'toolkit.telemetry.reportingpolicy.firstRun': false,
 };
 
 // The WebDriver key values of the keyboard's keys (the rest are the characters of a US
