@@ -257,13 +257,13 @@ cases.late = async (browser, site) => {
     await s.open(site.url + '?test=1&trace=1');
     await browser.evaluate(`boltramixen.lagTimers(${lag})`);
     await s.start();
-    if (lag === 60) {
+    await browser.until("boltramixen.waiting === 'key'", 'the menu');
+    if (lag === 60) {  // the jingle played, the key given: a context may start
       const drift = await audioClockDrift(browser);
       if (Math.abs(drift) > 0.01) {
         browser.skip(`the audio clock runs ${(drift * 100).toFixed(1)}% off the page's, ${Math.abs(drift * 500).toFixed(0)} ms in a jingle's half second`);
       }
     }
-    await browser.until("boltramixen.waiting === 'key'", 'the menu');
     const tones = await checkJingle(browser, `timers ${lag} ms late`);
     const late = tones.slice(1).filter((t) => t.late);
     const dropped = tones.slice(1).filter((t) => t.dropped);
