@@ -136,11 +136,20 @@ export default class Firefox extends Driver {
       await b.call('session.new', { capabilities: { alwaysMatch: { unhandledPromptBehavior: { default: 'ignore', beforeUnload: 'ignore' } } } });
       const { contexts } = await b.call('browsingContext.getTree', { maxDepth: 0 });
       b.context = contexts[0].context;
-      await b.call('session.subscribe', { events: ['log.entryAdded', 'browsingContext.userPromptOpened'] });
+      await b.call('session.subscribe', { events: [
+        'log.entryAdded', 'browsingContext.userPromptOpened', 'browsingContext.downloadWillBegin', 'browsingContext.downloadEnd'] });
       // A prompt (leaving while a game runs asks first) answered with leave, its type noted.
       b.on('browsingContext.userPromptOpened', (p) => {
         b.dialogs.push(p.type);
         b.call('browsingContext.handleUserPrompt', { context: p.context, accept: p.type === 'beforeunload' ? b.leave : true }).catch(() => {});
+      });
+      // Downloads under way (by address) and the files of those that ended whole.
+      b.downloading = new Set();
+      b.finished = new Set();
+      b.on('browsingContext.downloadWillBegin', (p) => b.downloading.add(p.url));
+      b.on('browsingContext.downloadEnd', (p) => {
+        b.downloading.delete(p.url);
+        if (p.status === 'complete') b.finished.add(p.filepath);
       });
       await b.viewport({ width, height });  // headless, the window's size is not its own
     } catch (e) {
@@ -271,6 +280,15 @@ export default class Firefox extends Driver {
     await this.call('browser.setDownloadBehavior', {
       downloadBehavior: dir ? { type: 'allowed', destinationFolder: dir } : { type: 'denied' },
     });
+  }
+
+  // The files downloaded into dir once every download has ended, by the browser's word: a
+  // download's files (its name, reserved empty, and its data under a name of its own) are
+  // there before the browser says it has begun.
+  downloaded(dir) {
+    if (this.downloading.size) return null;
+    const files = readdirSync(dir);
+    return files.length && files.every((f) => this.finished.has(join(dir, f))) ? files : null;
   }
 
   // Console lines ({ level: log, error, warn, info or debug; text }) and uncaught errors.
