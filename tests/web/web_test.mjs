@@ -264,7 +264,7 @@ cases.late = async (browser, site) => {
         browser.skip(`the audio clock runs ${(drift * 100).toFixed(1)}% off the page's, ${Math.abs(drift * 500).toFixed(0)} ms in a jingle's half second`);
       }
     }
-    const tones = await checkJingle(browser, `timers ${lag} ms late`);
+    const tones = await checkJingle(browser, `timers ${lag} ms late`, 0, true);
     const late = tones.slice(1).filter((t) => t.late);
     const dropped = tones.slice(1).filter((t) => t.dropped);
     if (tones[0].late || tones[0].dropped) fail(`timers ${lag} ms late: the first tone is late: ${JSON.stringify(tones[0])}`);
@@ -300,12 +300,12 @@ async function audioClockDrift(browser) {
 }
 
 // Renders the tones of a jingle from the page's log offline and checks them against the log:
-// a tone on time lasts its delay exactly (100 ms, to the millisecond); a late one starts when
+// a tone on time lasts its delay on the program's line exactly (100 ms, to the millisecond); a late one starts when
 // it was asked for and ends when it should have; none sounds longer than its delay, and none
 // is a click. Each tone is rendered on a channel of its own, so that it is measured inside
 // itself, never across its joins with the tones either side. Returns each tone as
 // { hertz, ms, late, dropped }, with the log on failure.
-async function checkJingle(browser, what, from = 0) {
+async function checkJingle(browser, what, from = 0, lagged = false) {
   const { measured: r, log } = await browser.evaluate(`(async () => {
     const all = boltramixen.tones.slice(${from});
     // The jingle: its first ten changes, with the holds and releases among them.
@@ -340,9 +340,13 @@ async function checkJingle(browser, what, from = 0) {
       if (w !== 'tone' || hertz <= 0) continue;
       // A delay begun later than its tone should end (the page's run stalled between the two
       // calls, on a busy machine) holds the tone to when it was begun: by so much longer.
-      let stall = 0;
+      // The delay after the tone, on the program's line, from the tone's time to its hold.
+      let stall = 0, line = null;
       for (let h = k + 1; h < log.length && log[h][0] !== 'tone'; ++h) {
-        if (log[h][0] === 'hold') stall = Math.max(0, log[h][3] - log[h][4]) * 1000;
+        if (log[h][0] === 'hold') {
+          stall = Math.max(0, log[h][3] - log[h][4]) * 1000;
+          line = (log[h][4] - due) * 1000;
+        }
       }
       const samples = rendered.getChannelData(n++);
       let first = 0, stop = samples.length;
@@ -355,7 +359,8 @@ async function checkJingle(browser, what, from = 0) {
       for (let k = first + 1; k < stop; ++k) if ((samples[k - 1] > 0) !== (samples[k] > 0)) crossings.push(k);
       const spacings = crossings.slice(1).map((c, k) => c - crossings[k]).sort((x, y) => x - y);
       measured.push({ hertz, half: spacings[Math.floor(spacings.length / 2)] ?? null, wantHalf: rate / (2 * hertz),
-                      ms: (stop - first) * 1000 / rate, late: asked > due, at: first * 1000 / rate, due: (due - t0) * 1000, stall });
+                      ms: (stop - first) * 1000 / rate, late: asked > due, at: first * 1000 / rate, due: (due - t0) * 1000, stall,
+                      line: line ?? 100 });
     }
     return { measured, log: log.map(([w, at, hertz, asked, due]) => [w, at === null ? null : +((at - t0) * 1000).toFixed(2), hertz,
                                                                       +((asked - t0) * 1000).toFixed(2), +((due - t0) * 1000).toFixed(2)]) };
@@ -365,14 +370,20 @@ async function checkJingle(browser, what, from = 0) {
     const all = `${JSON.stringify(r.map(({ hertz: h, ms, late, dropped }) => ({ h, ms: ms?.toFixed(2), late, dropped })))}; ` +
                 `the log, ms [what, at, Hz, asked, due]: ${JSON.stringify(log)}`;
     if (t.hertz !== hertz[i]) fail(`${what}: tone ${i + 1} is ${t.hertz} Hz, want ${hertz[i]} Hz (all: ${all})`);
+    // Each delay of the jingle is 100 ms on the line. Timers late by more than the line makes
+    // up (200 ms: lagged timers, with a busy machine's own lateness on top) start it again at
+    // the late delay, which then ends later (the line's own rule, tested in delay_timeline_test).
+    if (lagged ? t.line < 100 - 0.01 : Math.abs(t.line - 100) > 0.01) {
+      fail(`${what}: the delay after tone ${i + 1} is ${t.line.toFixed(2)} ms on the line, not 100 (all: ${all})`);
+    }
     if (t.dropped) continue;
     if (!(Math.abs(t.half - t.wantHalf) <= 1.5)) fail(`${what}: tone ${i + 1}'s half period is ${t.half} samples, not ${t.wantHalf} (all: ${all})`);
-    if (!t.late && Math.abs(t.ms - 100 - t.stall) > 1) {
-      fail(`${what}: tone ${i + 1} is ${t.hertz} Hz for ${t.ms.toFixed(2)} ms, want ${hertz[i]} Hz for 100 ms (all: ${all})`);
+    if (!t.late && Math.abs(t.ms - t.line - t.stall) > 1) {
+      fail(`${what}: tone ${i + 1} is ${t.hertz} Hz for ${t.ms.toFixed(2)} ms, want ${hertz[i]} Hz for ${t.line.toFixed(2)} ms (all: ${all})`);
     }
     // A late one sounds from when it was asked to when it was due to end.
-    const shouldEnd = t.due + 100 + t.stall;
-    if (t.late && (t.ms > 101 + t.stall || Math.abs(t.at + t.ms - shouldEnd) > 1)) {
+    const shouldEnd = t.due + t.line + t.stall;
+    if (t.late && (t.ms > t.line + 1 + t.stall || Math.abs(t.at + t.ms - shouldEnd) > 1)) {
       fail(`${what}: late tone ${i + 1} sounds ${t.ms.toFixed(2)} ms from ${t.at.toFixed(2)}, not to ${shouldEnd.toFixed(2)} ms (all: ${all})`);
     }
     // Cut shorter than 10 ms or two of its periods, a late tone would be a click: dropped.
@@ -585,11 +596,14 @@ cases.rules = async (browser, site) => {
   // The canvas in an area of that many device pixels: the viewport less the bar.
   for (const [w, h, dpr, mode] of [[647, 485, 1, 'fit'], [1000, 700, 1, 'fit'], [801, 601, 1, 'fit'],
                                    [1300, 980, 1, 'integer'], [1366, 768, 2, 'fit']]) {
-    await browser.evaluate(`(() => { const s = document.getElementById('scale'); s.value = '${mode}'; s.dispatchEvent(new Event('change')); })()`);
-    await areaOf(browser, w / dpr, h / dpr, dpr);
-    const want = (await browser.evaluate(`boltramixen.place(${w}, ${h}, ${mode === 'integer'})`)).join(' ');
-    await browser.until(`(() => { const c = document.getElementById('screen'), r = c.getBoundingClientRect();
-      return [r.left * ${dpr}, r.top * ${dpr}, c.width, c.height].join(' ') === '${want}'; })()`, `the canvas at ${want} in ${w}x${h} (${mode}, ${dpr} device pixels a pixel)`, 10);
+    // An engine that cannot set the device pixel ratio skips that area alone.
+    await browser.partly(async () => {
+      await browser.evaluate(`(() => { const s = document.getElementById('scale'); s.value = '${mode}'; s.dispatchEvent(new Event('change')); })()`);
+      await areaOf(browser, w / dpr, h / dpr, dpr);
+      const want = (await browser.evaluate(`boltramixen.place(${w}, ${h}, ${mode === 'integer'})`)).join(' ');
+      await browser.until(`(() => { const c = document.getElementById('screen'), r = c.getBoundingClientRect();
+        return [r.left * ${dpr}, r.top * ${dpr}, c.width, c.height].join(' ') === '${want}'; })()`, `the canvas at ${want} in ${w}x${h} (${mode}, ${dpr} device pixels a pixel)`, 10);
+    });
   }
   for (const [name, host, calls, want] of readCases('delays.txt')) {
     await browser.evaluate(`boltramixen.delayRule(0, 0, ${host === 'desktop' ? 1 : 0})`);
@@ -733,14 +747,24 @@ cases.keys = async (browser, site) => {
   if (await browser.evaluate("document.activeElement.id !== 'screen'")) fail('a click on the picture does not give it the focus');
   // Leaving while the game runs asks first (a reload as a navigation, which DevTools' own reload
   // would not ask for); the game goes on when the player stays.
-  browser.leave = false;
-  browser.dialogs.length = 0;
-  const reloaded = browser.navigate(site.url + '?test=1&trace=1').catch(() => {});
-  await Promise.race([reloaded, sleep(2000)]);
-  const dialogs = [...browser.dialogs];
-  browser.leave = true;
-  if (!dialogs.includes('beforeunload')) fail(`a reload during a game did not ask first (dialogs: ${dialogs.join(', ') || 'none'})`);
-  if (await browser.evaluate("boltramixen.waiting !== 'key'")) fail('the game did not go on after the player stayed');
+  // The page's own handler asks (in every engine, also one whose driver leaves without asking).
+  if (!(await browser.evaluate("(() => { const e = new Event('beforeunload', { cancelable: true }); dispatchEvent(e); return e.defaultPrevented; })()"))) {
+    fail('during a game the page does not ask before it is left');
+  }
+  // An engine whose driver cannot stay on a page skips this (its navigate() says so).
+  await browser.partly(async () => {
+    browser.leave = false;
+    browser.dialogs.length = 0;
+    try {
+      const reloaded = browser.navigate(site.url + '?test=1&trace=1').catch((e) => { if (e instanceof Skip) throw e; });
+      await Promise.race([reloaded, sleep(2000)]);
+    } finally {
+      browser.leave = true;
+    }
+    const dialogs = [...browser.dialogs];
+    if (!dialogs.includes('beforeunload')) fail(`a reload during a game did not ask first (dialogs: ${dialogs.join(', ') || 'none'})`);
+    if (await browser.evaluate("boltramixen.waiting !== 'key'")) fail('the game did not go on after the player stayed');
+  });
   // Full screen by Alt+Enter locks Esc for the game, where the browser has the Keyboard Lock API.
   await browser.press({ usage: 0x28, modifiers: MOD_ALT, text: '' });
   await browser.until('!!document.fullscreenElement', 'full screen', 10);
@@ -1270,7 +1294,8 @@ cases.captions = async (browser, site) => {
     { what: 'a wide desktop', width: 1366, height: 768, dpr: 1, mobile: false, beside: true, keypad: false },
     { what: 'a narrower desktop', width: 1024, height: 768, dpr: 1, mobile: false, beside: false, keypad: false },
   ];
-  for (const size of sizes) {
+  // An engine that cannot emulate a size (a phone's) skips that size alone.
+  for (const size of sizes) await browser.partly(async () => {
     await browser.viewport({ width: size.width, height: size.height, dpr: size.dpr, mobile: size.mobile });
     const s = new Session(browser, `captions ${size.width}`);
     await s.open(site.url + '?test=1&trace=1');
@@ -1290,7 +1315,7 @@ cases.captions = async (browser, site) => {
     await browser.until("[...document.getElementById('captions').children].some((p) => p.textContent === 'Type the right code!')", `${size.what}: the menu's captions`, 20);
     const menu = await check(`${size.what}, the menu`, size);
     for (const line of ['1: Bomber!', '2: Lotto!', '3: Quit']) if (!menu.includes(line)) fail(`${size.what}: the menu's captions are ${JSON.stringify(menu)}`);
-  }
+  });
   console.log('ok: captions apart from the picture and keypad, never scrolling: under the picture on a phone (the keypad below them) and a narrower desktop, beside it on a wide one');
 };
 
@@ -1325,32 +1350,34 @@ cases.press = async (browser, site) => {
   await browser.press({ usage: 0x28, modifiers: 0, text: '' });
   await browser.until("boltramixen.state === 'running' && document.getElementById('end').hidden", 'Enter playing again after saving', 10);
 
-  // The phone's keypad.
-  await browser.viewport({ width: 390, height: 844, dpr: 3, mobile: true });
-  const p = new Session(browser, 'press phone');
-  await p.open(site.url + '?test=1&trace=1');
-  const centre = (selector) => browser.centre(selector);
-  const tap = (selector) => browser.tapOn(selector);
-  await tap('#start');
-  await p.waitCount(MENU, 1);
-  await browser.until("boltramixen.waiting === 'key'", 'the menu');
-  const key = (usage) => `#keypad [data-usage="${usage}"]`;
-  await browser.evaluate(`document.querySelector('${key('1E')}').click()`);  // no pointer: a click alone
-  p.keys += '1';
-  await p.atWait('difficulty after a click');
-  await tap(key('1E'));
-  p.keys += '1';
-  await p.atWait('defusal after a tap');
-  await tap(key('1F'));
-  p.keys += '2';
-  await p.atWait('a digit tapped once');
-  const minus = await centre(key('2D'));
-  for (const other of ['2A', '29']) {  // Backspace, Esc
-    const o = await centre(key(other));
-    if (Math.abs(minus.x - o.x) < 1.5 * minus.w && Math.abs(minus.y - o.y) < 1.5 * minus.h) {
-      fail(`the keypad's "-" stands next to ${other === '2A' ? 'Backspace' : 'Esc'}: ${JSON.stringify([minus, o])}`);
+  // The phone's keypad, where the engine has a phone's touch screen.
+  await browser.partly(async () => {
+    await browser.viewport({ width: 390, height: 844, dpr: 3, mobile: true });
+    const p = new Session(browser, 'press phone');
+    await p.open(site.url + '?test=1&trace=1');
+    const centre = (selector) => browser.centre(selector);
+    const tap = (selector) => browser.tapOn(selector);
+    await tap('#start');
+    await p.waitCount(MENU, 1);
+    await browser.until("boltramixen.waiting === 'key'", 'the menu');
+    const key = (usage) => `#keypad [data-usage="${usage}"]`;
+    await browser.evaluate(`document.querySelector('${key('1E')}').click()`);  // no pointer: a click alone
+    p.keys += '1';
+    await p.atWait('difficulty after a click');
+    await tap(key('1E'));
+    p.keys += '1';
+    await p.atWait('defusal after a tap');
+    await tap(key('1F'));
+    p.keys += '2';
+    await p.atWait('a digit tapped once');
+    const minus = await centre(key('2D'));
+    for (const other of ['2A', '29']) {  // Backspace, Esc
+      const o = await centre(key(other));
+      if (Math.abs(minus.x - o.x) < 1.5 * minus.w && Math.abs(minus.y - o.y) < 1.5 * minus.h) {
+        fail(`the keypad's "-" stands next to ${other === '2A' ? 'Backspace' : 'Esc'}: ${JSON.stringify([minus, o])}`);
+      }
     }
-  }
+  });
   console.log('ok: a focus ring with the keys, "Click the game to type" without; Enter after saving plays again; a keypad click acts, a tap once; "-" away from Backspace and Esc');
 };
 
@@ -1401,7 +1428,12 @@ cases.readers = async (browser, site) => {
 // session watched break none of it; an inline script put in the page is refused and reported,
 // which shows that the listener hears.
 cases.policy = async (browser, site) => {
-  await browser.addInitScript("window.violations = []; document.addEventListener('securitypolicyviolation', (e) => violations.push(`${e.effectiveDirective} ${e.blockedURI} ${e.sourceFile}:${e.lineNumber}`));");
+  // What the policy refuses, in every document of the case: the page at ?test=1 says it on its
+  // console from its first script on; an init script, where the engine has one, from the
+  // document's start (before the page's markup is read) as well.
+  const violations = [];
+  browser.onConsole(({ level, text }) => { if (level === 'error' && text.startsWith('refused by the policy: ')) violations.push(text); });
+  await browser.partly(() => browser.addInitScript("document.addEventListener('securitypolicyviolation', (e) => console.error(`refused by the policy: ${e.effectiveDirective} ${e.blockedURI} ${e.sourceFile}:${e.lineNumber}`));"));
   await browser.downloads(null);
   const s = new Session(browser, 'policy');
   await s.open(site.url + '?test=1&trace=1');
@@ -1424,10 +1456,13 @@ cases.policy = async (browser, site) => {
   await browser.type(options.replay, ' ');
   await browser.until("boltramixen.state === 'running'", 'watching', 10);
   await sleep(500);
-  const seen = await browser.evaluate('violations');
-  if (seen.length) fail(`the page broke its policy: ${seen.join('; ')}`);
+  await browser.evaluate('0');  // the console's lines so far heard
+  if (violations.length) fail(`the page broke its policy: ${violations.join('; ')}`);
   await browser.evaluate("(() => { const e = document.createElement('script'); e.textContent = 'window.inlineRan = true'; document.body.append(e); })()");
-  await browser.until('violations.length > 0', 'the inline script reported', 5);
+  for (const give_up = Date.now() + 5000; !violations.length; await sleep(20)) {
+    if (Date.now() > give_up) fail('the inline script refused was not reported');
+    await browser.evaluate('0');
+  }
   if (await browser.evaluate('window.inlineRan === true')) fail('an inline script ran in the page');
   console.log(`ok: the page plays, captions, saves and watches within its policy (${policy}); an inline script is refused`);
 };
@@ -1450,7 +1485,12 @@ cases.bar = async (browser, site) => {
   })()`);
   const rareIds = ['fullscreen', 'volume', 'scale', 'screenshot', 'save', 'watch'];
   for (const [width, height] of [[390, 844], [360, 640]]) {
-    await browser.viewport({ width, height, dpr: 3, mobile: true });
+    // An engine that cannot emulate a phone shows the bar at the phone's size in a desktop's window.
+    await browser.viewport({ width, height, dpr: 3, mobile: true }).catch((e) => {
+      if (!(e instanceof Skip)) throw e;
+      console.log(`part ${e.message}: the bar at ${width}x${height} in a desktop's window instead`);
+      return browser.viewport({ width, height });
+    });
     const s = new Session(browser, `bar ${width}`);
     await s.open(site.url + '?test=1');
     const r = await row();

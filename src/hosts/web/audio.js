@@ -53,8 +53,10 @@ export class ToneSchedule {
   tone(hertz, atMs) {
     this.settleLate(null);
     const now = this.context.currentTime;
+    // Anchored afresh, the tone's own time is now on the context's clock: it sounds a
+    // lookahead after it is asked for, however late the page ran it after a rest.
     if (!this.anchor || (!this.oscillator && now > this.silentFrom + 1)) {
-      this.anchor = [performance.now(), now];
+      this.anchor = [atMs, now];
     }
     const due = this.due(atMs);
     let at = Math.max(due, now);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // BOLTRAMIXEN's page, its start: the message for a page opened from disk, the program fetched
 // and compiled (or why not), its instance that answers the rules, the bar, the layout and the
-// page's other modules set up: page.js (the state), runs.js, choosing.js, input.js, hooks.js.
+// page's other modules set up: page.js (the state), runs.js, choosing.js, input.js, hooks.js;
+// first of all, at ?test=1, the page's own log of its console (testlog.js).
+import './testlog.js';
 import { setUpBar } from './bar.js';
 import { setUpChoosing } from './choosing.js';
 import { setUpHooks } from './hooks.js';

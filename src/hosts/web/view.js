@@ -70,8 +70,9 @@ export class View {
       s.drawImage(this.source, 0, 0, this.sharp.width, this.sharp.height);
       from = this.sharp;
     }
+    // Medium, not high: WebKit's high filter spreads each pixel into its neighbours' blocks.
     c.imageSmoothingEnabled = true;
-    c.imageSmoothingQuality = 'high';
+    c.imageSmoothingQuality = 'medium';
     c.drawImage(from, 0, 0, w, h);
   }
 

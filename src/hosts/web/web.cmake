@@ -51,7 +51,7 @@ add_custom_command(
 find_program(ESBUILD esbuild REQUIRED)
 set(page_modules asyncify.js audio.js bar.js choosing.js endscreen.js fullscreen.js hooks.js input.js
                  keys.js loader.js main.js offline.js page.js program.js runs.js sessions.js speech.js
-                 view.js wasi.js watching.js)
+                 testlog.js view.js wasi.js watching.js)
 list(TRANSFORM page_modules PREPEND ${CMAKE_SOURCE_DIR}/src/hosts/web/)
 add_custom_command(
   OUTPUT ${site}/main.js
