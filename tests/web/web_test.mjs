@@ -246,6 +246,11 @@ cases.tones = async (browser, site) => {
 // more than a lookahead late, or left too short by its lateness to be more than a click, a tone
 // is dropped (and the delay after it, which makes up 200 ms at most, puts the next on time).
 // The first tone, which no timer precedes, is never late.
+//
+// The page times its tones by the audio clock, from the page's time on one anchor a jingle: it
+// takes the two clocks to keep the same time, as a sound card's does. An engine whose stand-in
+// for one runs off the page's clock (Firefox's, where there is no sound card, runs slow, the
+// more so on a busy machine) cannot show what this case checks: it skips, saying by how much.
 cases.late = async (browser, site) => {
   for (const lag of [60, 150, 197, 300]) {
     const s = new Session(browser, `late ${lag} ms`);
@@ -253,6 +258,12 @@ cases.late = async (browser, site) => {
     await browser.evaluate(`boltramixen.lagTimers(${lag})`);
     await s.start();
     await browser.until("boltramixen.waiting === 'key'", 'the menu');
+    if (lag === 60) {  // the jingle played, the key given: a context may start
+      const drift = await audioClockDrift(browser);
+      if (Math.abs(drift) > 0.01) {
+        browser.skip(`the audio clock runs ${(drift * 100).toFixed(1)}% off the page's, ${Math.abs(drift * 500).toFixed(0)} ms in a jingle's half second`);
+      }
+    }
     const tones = await checkJingle(browser, `timers ${lag} ms late`, 0, true);
     const late = tones.slice(1).filter((t) => t.late);
     const dropped = tones.slice(1).filter((t) => t.dropped);
@@ -264,6 +275,29 @@ cases.late = async (browser, site) => {
                 `none longer than asked${stalled.length ? `, delays begun late by a stalled page (ms): ${stalled.join(' ')}` : ''}`);
   }
 };
+
+// How far the audio clock runs off the page's clock: (its seconds in the page's) - 1, the slope
+// of the one against the other over a second and a half, read every few milliseconds (the
+// audio clock moves in steps of its output's buffers).
+async function audioClockDrift(browser) {
+  return browser.evaluate(`(async () => {
+    const context = new AudioContext(), silent = context.createGain(), source = context.createOscillator();
+    silent.gain.value = 0;
+    source.connect(silent).connect(context.destination);
+    source.start();
+    await context.resume();
+    while (context.currentTime === 0) await new Promise((r) => setTimeout(r, 5));
+    const pairs = [], from = performance.now();
+    while (performance.now() - from < 1500) {
+      pairs.push([performance.now() / 1000, context.currentTime]);
+      await new Promise((r) => setTimeout(r, 5));
+    }
+    await context.close();
+    const n = pairs.length, mx = pairs.reduce((a, [x]) => a + x, 0) / n, my = pairs.reduce((a, [, y]) => a + y, 0) / n;
+    const sxy = pairs.reduce((a, [x, y]) => a + (x - mx) * (y - my), 0), sxx = pairs.reduce((a, [x]) => a + (x - mx) ** 2, 0);
+    return sxy / sxx - 1;
+  })()`);
+}
 
 // Renders the tones of a jingle from the page's log offline and checks them against the log:
 // a tone on time lasts its delay on the program's line exactly (100 ms, to the millisecond); a late one starts when

@@ -16,9 +16,11 @@ import { quietImports } from './program.js';
 import { setUpRuns } from './runs.js';
 
 // Modules run: the page is served, and the message for a page opened from disk goes. (A
-// browser that runs modules from disk still fetches nothing there: the message stays.)
+// browser that runs modules from disk, as Firefox does, still fetches nothing there: the
+// message stays, alone, with no bar of controls that cannot work.)
 const fromDisk = location.protocol === 'file:';
-if (!fromDisk) $('unserved').remove();
+if (fromDisk) page.screen = 'unserved';
+else $('unserved').remove();
 $('start').hidden = fromDisk;
 
 view.onFirstPicture = () => {

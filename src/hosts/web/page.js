@@ -11,7 +11,7 @@ export const $ = (id) => document.getElementById(id);
 export const params = new URLSearchParams(location.search);
 
 export const page = {
-  screen: 'start',  // 'start', 'starting', 'running', 'ended', 'failed'
+  screen: 'start',  // 'start', 'starting', 'running', 'ended', 'failed', 'unserved' (from disk)
   keypad: matchMedia('(pointer: coarse)').matches,  // wanted until a keyboard shows itself
   module: null,     // the promise of boltramixen.wasm compiled
   placer: null,     // the promise of its instance that answers rules, once it compiled
@@ -29,7 +29,8 @@ export const view = new View();
 export const sound = new Sound();
 export const speech = new Speech();
 
-export const layout = () => view.layout({ keypad: page.keypad, integer: settings.scale === 'integer' });
+export const layout = () => view.layout({ keypad: page.keypad, integer: settings.scale === 'integer',
+                                         bar: page.screen !== 'unserved' });
 
 // What the start screen asks for, by the input the page expects.
 const startPrompt = () => (page.keypad ? 'Tap to start' : 'Press a key or click to start');

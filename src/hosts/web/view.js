@@ -76,18 +76,18 @@ export class View {
     c.drawImage(from, 0, 0, w, h);
   }
 
-  // Lays the page out: the bar (hidden in full screen), the keypad when wanted (below the
-  // picture when upright, beside it when sideways), the caption strip when shown, and the
-  // picture in what is left. Upright with the keypad, the picture sits at the top, where the
-  // thumbs are not, the captions right below it and the keypad below them. The strip takes its
-  // room before the picture is placed, so that it never scrolls: a column beside the picture
-  // where the area is wide enough for one, else STRIP_LINES lines under it.
-  layout({ keypad: keypadWanted, integer }) {
+  // Lays the page out: the bar (unless bar is false, and hidden in full screen), the keypad
+  // when wanted (below the picture when upright, beside it when sideways), the caption strip
+  // when shown, and the picture in what is left. Upright with the keypad, the picture sits at
+  // the top, where the thumbs are not, the captions right below it and the keypad below them.
+  // The strip takes its room before the picture is placed, so that it never scrolls: a column
+  // beside the picture where the area is wide enough for one, else STRIP_LINES lines under it.
+  layout({ keypad: keypadWanted, integer, bar: barWanted = true }) {
     const dpr = window.devicePixelRatio || 1;
     const vw = window.innerWidth, vh = window.innerHeight;
     const bar = $('bar'), keypad = $('keypad'), strip = $('captions');
     const full = !!document.fullscreenElement;
-    bar.hidden = full;
+    bar.hidden = full || !barWanted;
     keypad.hidden = !keypadWanted;
     let areaW = vw, areaH = vh - (full ? 0 : bar.offsetHeight);
     const upright = vw < vh;
