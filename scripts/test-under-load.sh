@@ -53,7 +53,7 @@ if [ -n "$each" ]; then
             continue
         }
         start_loops
-        passed=0 run=0
+        passed=0 skipped=0 run=0
         while [ "$run" -lt "$runs" ]; do
             pids=()
             for _ in $(seq "$at_once"); do
@@ -66,14 +66,21 @@ if [ -n "$each" ]; then
             done
             for entry in "${pids[@]}"; do
                 if wait "${entry%%:*}"; then
-                    passed=$((passed + 1))
-                    rm -f "${entry#*:}"
+                    # A skip ends with status 0 too: counted apart, never as a pass.
+                    if grep -q '\*\*\*Skipped' "${entry#*:}"; then
+                        skipped=$((skipped + 1))
+                    else
+                        passed=$((passed + 1))
+                        rm -f "${entry#*:}"
+                    fi
                 fi
             done
         done
         stop_loops
-        echo "  $name passed $passed of $runs, $at_once at once on CPUs $cpus beside $loops busy loops"
-        [ "$passed" -eq "$runs" ] || status=1
+        also=""
+        [ "$skipped" -eq 0 ] || also=", skipped $skipped"
+        echo "  $name passed $passed of $runs$also, $at_once at once on CPUs $cpus beside $loops busy loops"
+        [ $((passed + skipped)) -eq "$runs" ] || status=1
     done
     echo "logs of failed runs in $results"
     exit "$status"
@@ -98,12 +105,18 @@ counts = {}
 for path in sorted(glob.glob(sys.argv[1] + "/round-*.xml")):
     for case in et.parse(path).getroot().iter("testcase"):
         name = case.get("name")
-        passed = case.get("status") == "run" and case.find("failure") is None
-        counts.setdefault(name, []).append(passed)
-failing = {n: v for n, v in counts.items() if not all(v)}
+        # A test that cannot run where it runs (its skip status) is skipped, not failed.
+        result = ("skipped" if case.find("skipped") is not None
+                  else "passed" if case.get("status") == "run" and case.find("failure") is None
+                  else "failed")
+        counts.setdefault(name, []).append(result)
+failing = {n: v for n, v in counts.items() if "failed" in v}
+odd = {n for n, v in counts.items() if "skipped" in v} | set(failing)
 e2e = sorted(n for n in counts if n.startswith("e2e."))
 print(f"{len(counts)} tests, {sys.argv[2]} rounds")
-for name in e2e + sorted(set(failing) - set(e2e)):
-    print(f"  {name:40} passed {sum(counts[name])} of {len(counts[name])}")
+for name in e2e + sorted(odd - set(e2e)):
+    v = counts[name]
+    skipped = f", skipped {v.count('skipped')}" if "skipped" in v else ""
+    print(f"  {name:40} passed {v.count('passed')} of {len(v)}{skipped}")
 PY
 echo "logs in $results"
