@@ -222,6 +222,44 @@ export function keyOf({ usage, text }) {
   };
 }
 
+// W3C WebDriver's key actions for a stroke (Firefox's BiDi and WebKit's WebDriver): the
+// modifiers held around the key, which is its character where it types one (WebDriver derives
+// a US layout's code from it), else its value in the W3C key table (Enter as U+E006: U+E007
+// would be NumpadEnter).
+const webDriverKeys = {
+  Enter: '\uE006', Escape: '\uE00C', Backspace: '\uE003', Tab: '\uE004', Pause: '\uE00B',
+  Insert: '\uE016', Home: '\uE011', PageUp: '\uE00E', Delete: '\uE017', End: '\uE010',
+  PageDown: '\uE00F', ArrowRight: '\uE014', ArrowLeft: '\uE012', ArrowDown: '\uE015',
+  ArrowUp: '\uE013', NumpadMultiply: '\uE024', NumpadAdd: '\uE025', NumpadSubtract: '\uE027',
+  NumpadDecimal: '\uE028', NumpadDivide: '\uE029', NumpadEnter: '\uE007', Space: ' ',
+  Minus: '-', Equal: '=', BracketLeft: '[', BracketRight: ']', Backslash: '\\', Semicolon: ';',
+  Quote: "'", Backquote: '`', Comma: ',', Period: '.', Slash: '/',
+};
+for (let i = 1; i <= 12; ++i) webDriverKeys['F' + i] = String.fromCharCode(0xE030 + i);
+for (let i = 0; i <= 9; ++i) webDriverKeys['Numpad' + i] = String.fromCharCode(0xE01A + i);
+const webDriverModifiers = [[MOD_CTRL, '\uE009'], [MOD_SHIFT, '\uE008'], [MOD_ALT, '\uE00A'], [MOD_META, '\uE03D']];
+
+export function webDriverKeyValue({ usage, text }) {
+  const code = codes[usage];
+  if (!code) throw new Error(`no key for usage ${usage.toString(16)} (text '${text}')`);
+  const own = webDriverKeys[code];
+  if (/^Key[A-Z]$/.test(code)) return text && text.toLowerCase() === code[3].toLowerCase() ? text : code[3].toLowerCase();
+  if (/^Digit[0-9]$/.test(code)) return text && !/[0-9]/.test(text) ? text : code[5];
+  if (own) return text && own.length === 1 && own < '\uE000' ? text : own;
+  throw new Error(`WebDriver has no key for ${code}`);
+}
+
+// The key input source's actions that press and release a stroke.
+export function webDriverKeyActions(stroke) {
+  const held = webDriverModifiers.filter(([bit]) => stroke.modifiers & bit).map(([, value]) => value);
+  const value = webDriverKeyValue(stroke);
+  return [
+    ...held.map((v) => ({ type: 'keyDown', value: v })),
+    { type: 'keyDown', value }, { type: 'keyUp', value },
+    ...held.reverse().map((v) => ({ type: 'keyUp', value: v })),
+  ];
+}
+
 const types = {
   '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.png': 'image/png', '.webmanifest': 'application/manifest+json', '': 'text/plain',

@@ -19,7 +19,7 @@ import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { Driver, MOD_ALT, MOD_CTRL, MOD_META, MOD_SHIFT, keyOf } from './driver.mjs';
+import { Driver, webDriverKeyActions } from './driver.mjs';
 
 // The profile's preferences: Web Audio on Firefox's stand-in for a sound card; no downloads
 // panel, which would open at each download and take the keyboard's focus from the page (the
@@ -28,30 +28,6 @@ const PREFERENCES = {
   'media.cubeb.force_mock_context': true,
   'browser.download.alwaysOpenPanel': false,
 };
-
-// The WebDriver key values of the keyboard's keys (the rest are the characters of a US
-// layout, from which Firefox derives `code`). Enter is U+E006: U+E007 would be NumpadEnter.
-const specialKeys = {
-  Enter: '\uE006', Escape: '\uE00C', Backspace: '\uE003', Tab: '\uE004', Space: ' ', Pause: '\uE00B',
-  Insert: '\uE016', Delete: '\uE017', Home: '\uE011', End: '\uE010', PageUp: '\uE00E', PageDown: '\uE00F',
-  ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015',
-  NumpadMultiply: '\uE024', NumpadAdd: '\uE025', NumpadSubtract: '\uE027', NumpadDecimal: '\uE028',
-  NumpadDivide: '\uE029', NumpadEnter: '\uE007',
-  Minus: '-', Equal: '=', BracketLeft: '[', BracketRight: ']', Backslash: '\\', Semicolon: ';',
-  Quote: "'", Backquote: '`', Comma: ',', Period: '.', Slash: '/',
-};
-for (let i = 1; i <= 12; ++i) specialKeys['F' + i] = String.fromCharCode(0xE030 + i);
-for (let i = 0; i <= 9; ++i) specialKeys['Numpad' + i] = String.fromCharCode(0xE01A + i);
-const modifierKeys = [[MOD_CTRL, '\uE009'], [MOD_SHIFT, '\uE008'], [MOD_ALT, '\uE00A'], [MOD_META, '\uE03D']];
-
-// The WebDriver key value of a stroke's key: its special key, or its character unshifted.
-function keyValue(stroke) {
-  const { code } = keyOf(stroke);
-  if (specialKeys[code]) return specialKeys[code];
-  if (/^Key[A-Z]$/.test(code)) return code[3].toLowerCase();
-  if (/^Digit[0-9]$/.test(code)) return code[5];
-  throw new Error(`firefox: no WebDriver key for ${code}`);
-}
 
 // A BiDi remote value as JSON would give it (what DevTools' returnByValue gives).
 function fromRemote(v) {
@@ -201,14 +177,7 @@ export default class Firefox extends Driver {
 
   // One key down and up, with its modifiers held around it.
   async press(stroke) {
-    const held = modifierKeys.filter(([bit]) => stroke.modifiers & bit).map(([, value]) => value);
-    const key = keyValue(stroke);
-    const actions = [
-      ...held.map((value) => ({ type: 'keyDown', value })),
-      { type: 'keyDown', value: key }, { type: 'keyUp', value: key },
-      ...held.reverse().map((value) => ({ type: 'keyUp', value })),
-    ];
-    await this.call('input.performActions', { context: this.context, actions: [{ type: 'key', id: 'keyboard', actions }] });
+    await this.call('input.performActions', { context: this.context, actions: [{ type: 'key', id: 'keyboard', actions: webDriverKeyActions(stroke) }] });
   }
 
   async pointer(x, y, pointerType) {

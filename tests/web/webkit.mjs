@@ -13,8 +13,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, renameSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { usages } from '../../src/hosts/web/keys.js';
-import { Driver, MOD_ALT, MOD_CTRL, MOD_META, MOD_SHIFT } from './driver.mjs';
+import { Driver, webDriverKeyActions } from './driver.mjs';
 
 const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 // MiniBrowser's own parts, shrunk by a GTK style sheet in the test's HOME: the toolbar, so that
@@ -28,33 +27,6 @@ infobar { margin-top: -2000px; }
 const SCREEN = [2560, 1600];  // the X server's screen, larger than any window the tests ask for
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const NO_TOUCH = "its WebDriver sends touch actions as a mouse's events: no touch events, no coarse pointer";
-
-// The keys by their WebDriver values (the code points of the W3C key table), and the keys that
-// type a character by that character, from which WebDriver derives the code of a US layout.
-const special = {
-  Enter: '\uE006', Escape: '\uE00C', Backspace: '\uE003', Tab: '\uE004', Pause: '\uE00B',
-  Insert: '\uE016', Home: '\uE011', PageUp: '\uE00E', Delete: '\uE017', End: '\uE010',
-  PageDown: '\uE00F', ArrowRight: '\uE014', ArrowLeft: '\uE012', ArrowDown: '\uE015',
-  ArrowUp: '\uE013', NumpadMultiply: '\uE024', NumpadAdd: '\uE025', NumpadSubtract: '\uE027',
-  NumpadDecimal: '\uE028', NumpadDivide: '\uE029', NumpadEnter: '\uE007', Space: ' ',
-  Minus: '-', Equal: '=', BracketLeft: '[', BracketRight: ']', Backslash: '\\', Semicolon: ';',
-  Quote: "'", Backquote: '`', Comma: ',', Period: '.', Slash: '/',
-};
-for (let i = 1; i <= 12; ++i) special['F' + i] = String.fromCharCode(0xE030 + i);
-for (let i = 0; i <= 9; ++i) special['Numpad' + i] = String.fromCharCode(0xE01A + i);
-const modifierKeys = [[MOD_CTRL, '\uE009'], [MOD_SHIFT, '\uE008'], [MOD_ALT, '\uE00A'], [MOD_META, '\uE03D']];
-const codes = Object.fromEntries(Object.entries(usages).map(([code, usage]) => [usage, code]).reverse());
-
-// The WebDriver value of a key press: the character typed (WebDriver gives a US layout's code
-// for it), else the key's own value.
-export function keyValue({ usage, text }) {
-  const code = codes[usage];
-  if (!code) throw new Error(`no key for usage ${usage.toString(16)} (text '${text}')`);
-  if (/^Key[A-Z]$/.test(code)) return text && text.toLowerCase() === code[3].toLowerCase() ? text : code[3].toLowerCase();
-  if (/^Digit[0-9]$/.test(code)) return text && !/[0-9]/.test(text) ? text : code[5];
-  if (code in special) return text && special[code].length === 1 && special[code] < '\uE000' ? text : special[code];
-  throw new Error(`WebDriver has no key for ${code}`);
-}
 
 // The TCP port a process listens on, from /proc: the driver, started with --port=0, picks a
 // free one itself and says nothing of it.
@@ -269,19 +241,9 @@ export default class WebKit extends Driver {
 
   actions(actions) { return this.command('POST', '/actions', { actions }); }
 
-  // W3C key actions: the modifiers held around the key, which is its character where it types
-  // one (WebDriver gives a US layout's code for it), else its key value (Enter as Enter,
-  // \uE006, not the keypad's \uE007).
+  // W3C key actions (webDriverKeyActions in driver.mjs).
   async press(stroke) {
-    const held = modifierKeys.filter(([bit]) => stroke.modifiers & bit).map(([, value]) => value);
-    const value = keyValue(stroke);
-    await this.actions([{
-      type: 'key', id: 'keyboard', actions: [
-        ...held.map((v) => ({ type: 'keyDown', value: v })),
-        { type: 'keyDown', value }, { type: 'keyUp', value },
-        ...held.reverse().map((v) => ({ type: 'keyUp', value: v })),
-      ],
-    }]);
+    await this.actions([{ type: 'key', id: 'keyboard', actions: webDriverKeyActions(stroke) }]);
   }
 
   async click(x, y) {
