@@ -46,7 +46,8 @@ function fromRemote(v) {
 }
 
 // The processes of a browser, by /proc: those of its process group, and its crash helper,
-// which leaves the group at its start and names the browser's process in its arguments.
+// which leaves the group at its start and names the browser's process in its arguments. A
+// zombie has ended: whoever adopted it reaps it in its own time (here a second and more).
 function processesOf(browser) {
   const found = [];
   for (const entry of readdirSync('/proc')) {
@@ -54,6 +55,7 @@ function processesOf(browser) {
     try {
       const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (fields[0] === 'Z') continue;
       const args = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0');
       if (Number(fields[2]) === browser || (/\/crashhelper$/.test(args[0]) && args[1] === String(browser))) {
         found.push(Number(entry));
