@@ -53,10 +53,10 @@ configure() {
 configure || { cat "$work/configure.log" >&2; fail "the scratch project does not configure"; }
 (cd "$work/build" && ctest --show-only=json-v1) >"$work/tests.json" ||
     fail "ctest --show-only failed"
-python3 - "$work/tests.json" "$project" <<'EOF' || fail "the registered tests differ (above)"
-import json, sys
+python3 - "$work/tests.json" "$project" "$work/build" <<'EOF' || fail "the registered tests differ (above)"
+import json, os, sys
 tests = {t["name"]: t for t in json.load(open(sys.argv[1]))["tests"]}
-project = sys.argv[2]
+project, build = sys.argv[2:4]
 def props(name):
     p = {x["name"]: x["value"] for x in tests[name].get("properties", [])}
     p.pop("WORKING_DIRECTORY", None)
@@ -84,7 +84,14 @@ for engine in ["chromium", "firefox", "webkit"]:
     want[f"web.{engine}.gamma"] = (["node", f"{project}/tests/web/engines.mjs", "--engine", engine, "gamma"],
                                    {"LABELS": sorted(["browser", "slow", engine]), "TIMEOUT": 180.0,
                                     "SKIP_RETURN_CODE": 77})
+# Every declared test has first on its PATH a folder whose python3 is the build's Python.
+path = f"{build}/test-path"
+for name, (command, properties) in want.items():
+    if properties:
+        properties["ENVIRONMENT_MODIFICATION"] = [f"PATH=path_list_prepend:{path}"]
 bad = False
+if not os.access(f"{path}/python3", os.X_OK):
+    print(f"no python3 in {path}"); bad = True
 if sorted(tests) != sorted(want):
     print(f"tests {sorted(tests)}, want {sorted(want)}"); bad = True
 for name, (command, properties) in want.items():
