@@ -32,7 +32,7 @@ set(boltramixen_browser_engines chromium firefox webkit)
 # First on every test's PATH: a folder whose python3 is the build's Python (Python3_EXECUTABLE),
 # so that a script's `python3` and `#!/usr/bin/env python3` run what the set-up installed.
 if(NOT Python3_EXECUTABLE)
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  find_program(Python3_EXECUTABLE python3 REQUIRED)
 endif()
 set(boltramixen_test_path ${CMAKE_BINARY_DIR}/test-path)
 file(MAKE_DIRECTORY ${boltramixen_test_path})
