@@ -20,6 +20,9 @@ keys=(
     e e shift+w W space " " adiaeresis "{x84}" eacute "{x82}" odoubleacute -
 )
 start_xvfb 1024x768
+# The keys a US keymap lacks are mapped before the game starts: xdotool would otherwise map each
+# for the moment of its press, and a game slowed by load, looking it up after, read nothing.
+python3 "$E2E_DIR/keymap_add.py" adiaeresis eacute odoubleacute || fail "cannot add the keys to the keymap"
 
 # In groups of 10 keys, each pressed once the game has read the ones before: the keyboard
 # buffer never fills.

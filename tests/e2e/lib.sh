@@ -163,7 +163,9 @@ has_line() {
 wait_count() {
     local deadline=$(($(now_ms) + $4 * 1000))
     until [ "$(grep -cF -- "$2" "$1" 2>/dev/null)" -ge "$3" ]; do
-        [ "$(now_ms)" -gt "$deadline" ] && fail "fewer than $3 lines '$2' in $(basename "$1") after $4 s"
+        [ "$(now_ms)" -gt "$deadline" ] &&
+            fail "fewer than $3 lines '$2' in $(basename "$1") after $4 s ($(grep -cF -- "$2" "$1"))
+$(game_evidence)"
         kill -0 "$GAME_PID" 2>/dev/null || ended_early "$1" "$2"
         sleep 0.01
     done
