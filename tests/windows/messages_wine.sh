@@ -74,7 +74,12 @@ message_box() {
     for i in $(seq 250); do
         window=$(wine_window)
         [ -n "$window" ] && grep -q MSGBOX_OnInit "$log" && break
-        kill -0 "$GAME_PID" 2>/dev/null || fail "$args: the game ended with no message box"
+        if ! kill -0 "$GAME_PID" 2>/dev/null; then
+            local status=0
+            wait "$GAME_PID" || status=$?
+            fail "$args: the game ended with status $status and no message box; the end of Wine's log:
+$(grep -av ':Ret ' "$log" | tail -n 40)"
+        fi
         sleep 0.02
     done
     [ -n "$window" ] || fail "$args: no message box"
