@@ -269,9 +269,14 @@ cases.late = async (browser, site) => {
     const dropped = tones.slice(1).filter((t) => t.dropped);
     if (tones[0].late || tones[0].dropped) fail(`timers ${lag} ms late: the first tone is late: ${JSON.stringify(tones[0])}`);
     if (lag > 100 && late.length === 0) fail(`timers ${lag} ms late: no tone late: ${JSON.stringify(tones)}`);
-    if (lag > 190 && dropped.length === 0) fail(`timers ${lag} ms late: no tone dropped: ${JSON.stringify(tones)}`);
+    // Timers 300 ms late make the second tone more than a lookahead late, however busy the
+    // machine. At 197 ms the late tones have about 3 ms left and are dropped as clicks, but a
+    // busy machine's own lateness can shift the line (checkJingle judges each by its time left).
+    if (lag === 300 && dropped.length === 0) fail(`timers ${lag} ms late: no tone dropped: ${JSON.stringify(tones)}`);
     const stalled = tones.filter((t) => t.stall > 0).map((t) => t.stall.toFixed(2));
-    console.log(`ok: timers ${lag} ms late: ${late.length} of ${tones.length} tones late, ${dropped.length} dropped, ` +
+    const clicks = dropped.filter((t) => t.lateBy <= 100).length;
+    console.log(`ok: timers ${lag} ms late: ${late.length} of ${tones.length} tones late, ${dropped.length} dropped ` +
+                `(${clicks} with too little left), ` +
                 `none longer than asked${stalled.length ? `, delays begun late by a stalled page (ms): ${stalled.join(' ')}` : ''}`);
   }
 };
@@ -336,7 +341,7 @@ async function checkJingle(browser, what, from = 0, lagged = false) {
     const rendered = await context.startRendering();
     const measured = [];
     let n = 0;
-    for (const [k, [w, at, hertz, asked, due]] of log.entries()) {
+    for (const [k, [w, at, hertz, asked, due, left]] of log.entries()) {
       if (w !== 'tone' || hertz <= 0) continue;
       // A delay begun later than its tone should end (the page's run stalled between the two
       // calls, on a busy machine) holds the tone to when it was begun: by so much longer.
@@ -352,14 +357,17 @@ async function checkJingle(browser, what, from = 0, lagged = false) {
       let first = 0, stop = samples.length;
       while (first < stop && samples[first] === 0) ++first;
       while (stop > first && samples[stop - 1] === 0) --stop;
-      if (first === stop) { measured.push({ hertz, dropped: true, late: true }); continue; }
+      // A late tone's time left, ms, when the page started or dropped it (null: none known).
+      const lateBy = (asked - due) * 1000, leftMs = left === null || left === undefined ? null : left * 1000;
+      if (first === stop) { measured.push({ hertz, dropped: true, late: true, lateBy, left: leftMs }); continue; }
       // The half period: the median spacing of the zero crossings, the first and last spacing
       // (from the tone's start, to its end) left out.
       const crossings = [];
       for (let k = first + 1; k < stop; ++k) if ((samples[k - 1] > 0) !== (samples[k] > 0)) crossings.push(k);
       const spacings = crossings.slice(1).map((c, k) => c - crossings[k]).sort((x, y) => x - y);
       measured.push({ hertz, half: spacings[Math.floor(spacings.length / 2)] ?? null, wantHalf: rate / (2 * hertz),
-                      ms: (stop - first) * 1000 / rate, late: asked > due, at: first * 1000 / rate, due: (due - t0) * 1000, stall,
+                      ms: (stop - first) * 1000 / rate, late: asked > due, lateBy, left: leftMs,
+                      at: first * 1000 / rate, due: (due - t0) * 1000, stall,
                       line: line ?? 100 });
     }
     return { measured, log: log.map(([w, at, hertz, asked, due]) => [w, at === null ? null : +((at - t0) * 1000).toFixed(2), hertz,
@@ -367,7 +375,7 @@ async function checkJingle(browser, what, from = 0, lagged = false) {
   })()`);
   const hertz = [100, 200, 300, 400, 500];
   for (const [i, t] of r.entries()) {
-    const all = `${JSON.stringify(r.map(({ hertz: h, ms, late, dropped }) => ({ h, ms: ms?.toFixed(2), late, dropped })))}; ` +
+    const all = `${JSON.stringify(r.map(({ hertz: h, ms, late, dropped, left }) => ({ h, ms: ms?.toFixed(2), late, dropped, left: left?.toFixed(2) })))}; ` +
                 `the log, ms [what, at, Hz, asked, due]: ${JSON.stringify(log)}`;
     if (t.hertz !== hertz[i]) fail(`${what}: tone ${i + 1} is ${t.hertz} Hz, want ${hertz[i]} Hz (all: ${all})`);
     // Each delay of the jingle is 100 ms on the line. Timers late by more than the line makes
@@ -375,6 +383,13 @@ async function checkJingle(browser, what, from = 0, lagged = false) {
     // the late delay, which then ends later (the line's own rule, tested in delay_timeline_test).
     if (lagged ? t.line < 100 - 0.01 : Math.abs(t.line - 100) > 0.01) {
       fail(`${what}: the delay after tone ${i + 1} is ${t.line.toFixed(2)} ms on the line, not 100 (all: ${all})`);
+    }
+    // A dropped tone was more than a lookahead late, or had too little time left to be more
+    // than a click (below).
+    const shortest = Math.max(10, 2000 / t.hertz);
+    if (t.dropped && !(t.lateBy > 100 || (t.left !== null && t.left < shortest))) {
+      fail(`${what}: tone ${i + 1} dropped, ${t.lateBy.toFixed(2)} ms late with ` +
+           `${t.left === null ? 'no time known' : `${t.left.toFixed(2)} ms`} left (all: ${all})`);
     }
     if (t.dropped) continue;
     if (!(Math.abs(t.half - t.wantHalf) <= 1.5)) fail(`${what}: tone ${i + 1}'s half period is ${t.half} samples, not ${t.wantHalf} (all: ${all})`);
@@ -387,7 +402,7 @@ async function checkJingle(browser, what, from = 0, lagged = false) {
       fail(`${what}: late tone ${i + 1} sounds ${t.ms.toFixed(2)} ms from ${t.at.toFixed(2)}, not to ${shouldEnd.toFixed(2)} ms (all: ${all})`);
     }
     // Cut shorter than 10 ms or two of its periods, a late tone would be a click: dropped.
-    if (t.late && t.ms < Math.max(10, 2000 / t.hertz) - 1) {
+    if (t.late && t.ms < shortest - 1) {
       fail(`${what}: late tone ${i + 1} sounds only ${t.ms.toFixed(2)} ms, a click, not dropped (all: ${all})`);
     }
   }

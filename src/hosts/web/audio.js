@@ -40,7 +40,9 @@ export class ToneSchedule {
     this.silentFrom = 0;  // context time from which nothing sounds
     this.late = null;     // [hertz, the time it was due] of a late tone not yet started
     // [what, context time, hertz, context time when asked, the time it was due] of the first
-    // LOG_SIZE calls; 'tone' (a null time: dropped), 'hold' and 'release'. The tests replay it.
+    // LOG_SIZE calls; 'tone' (a null time: dropped), 'hold' and 'release'. A late tone's entry
+    // adds the seconds it had left when it was started or dropped (null: the program changed
+    // it before any delay, or a key wait let it go on). The tests replay it.
     this.log = [];
   }
 
@@ -76,8 +78,9 @@ export class ToneSchedule {
     const [hertz, due] = this.late;
     this.late = null;
     const now = this.context.currentTime;
+    const left = endsAt === null || endsAt === FAR ? null : endsAt - now;
     const sounds = endsAt !== null && endsAt - now >= Math.max(SHORTEST_LATE, 2 / hertz);
-    this.note(['tone', sounds ? now : null, hertz, now, due]);
+    this.note(['tone', sounds ? now : null, hertz, now, due, left]);
     this.change(sounds ? hertz : 0, now);
   }
   // A change while the context does not run (the browser has not let it start): its clock
