@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,27 @@ TEST(input_text, the_byte_order_mark_is_skipped_once_at_the_start) {
     std::string_view plain = "x\xEF\xBB\xBF";
     EXPECT_FALSE(platform::skip_byte_order_mark(plain));
     EXPECT_EQ(plain, "x\xEF\xBB\xBF");
+}
+
+// A number in a file is all digits: no sign, space or rest, and within its type.
+TEST(input_text, a_whole_number_is_the_whole_text_and_within_its_type) {
+    const struct {
+        std::string_view text;
+        int base;
+        bool read;
+        unsigned value;
+    } cases[] = {
+        {"0", 10, true, 0},   {"255", 10, true, 255}, {"256", 10, false, 0}, {"", 10, false, 0},
+        {"+1", 10, false, 0}, {"-1", 10, false, 0},   {" 1", 10, false, 0},  {"1 ", 10, false, 0},
+        {"1x", 10, false, 0}, {"ff", 16, true, 255},  {"FF", 16, true, 255}, {"0xff", 16, false, 0},
+    };
+    for (const auto& c : cases) {
+        uint8_t value = 0;
+        EXPECT_EQ(platform::whole_number(c.text, value, c.base), c.read) << '"' << c.text << '"';
+        if (c.read) {
+            EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+        }
+    }
 }
 
 TEST(input_text, a_reader_stops_at_its_limit_however_much_more_there_is) {

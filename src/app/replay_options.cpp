@@ -4,7 +4,6 @@
 
 #include <getopt.h>
 
-#include <charconv>
 #include <string_view>
 
 #include "input_text.hpp"
@@ -84,8 +83,7 @@ std::optional<std::vector<uint16_t>> parse_random_list(std::string_view list, st
         const std::string_view piece =
             list.substr(pos, comma == std::string_view::npos ? list.npos : comma - pos);
         uint16_t value = 0;
-        auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-        if (piece.empty() || ec != std::errc() || end != piece.data() + piece.size()) {
+        if (!platform::whole_number(piece, value)) {
             item = piece;
             return std::nullopt;
         }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // What every reader of the player's files shares: how a message quotes what it read, the
-// byte-order mark that Windows editors put first, and the size no real file reaches.
+// byte-order mark that Windows editors put first, the size no real file reaches, and how a
+// number in it is read.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -33,5 +35,14 @@ std::string size_in_words(size_t bytes);
 // Reads the rest of an open file onto text, at most limit bytes. 0, or the errno of the read
 // that failed (text holds what came before it), or EFBIG when the file holds more than limit.
 int read_limited(std::FILE* file, size_t limit, std::string& text);
+
+// Reads text, all of it, as a whole number in base into value: no sign unless T has one, no
+// spaces, nothing after it, nothing out of T's range. On false, value may hold anything.
+template <typename T>
+bool whole_number(std::string_view text, T& value, int base = 10) {
+    if (text.empty()) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return ec == std::errc() && end == text.data() + text.size();
+}
 
 }  // namespace platform

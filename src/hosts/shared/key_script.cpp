@@ -3,7 +3,6 @@
 #include "key_script.hpp"
 
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 
@@ -13,13 +12,6 @@
 
 namespace platform {
 namespace {
-
-template <typename T>
-bool whole_number(std::string_view text, T& value, int base = 10) {
-    if (text.empty()) return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    return ec == std::errc() && end == text.data() + text.size();
-}
 
 struct named_key {
     std::string_view name;

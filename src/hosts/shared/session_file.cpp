@@ -3,7 +3,6 @@
 #include "session_file.hpp"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -19,13 +18,6 @@
 
 namespace platform {
 namespace {
-
-template <typename T>
-bool whole_number(std::string_view text, T& value) {
-    if (text.empty()) return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
-}
 
 // A line as messages quote it: in quotes, escaped and cut as every message quotes input.
 // (Built by appending: GCC 12 warns falsely about "literal" + std::string.)
