@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The browser tests' driver (tests/web/driver.mjs) for Firefox: Debian's Firefox ESR, headless,
-// driven over its own WebDriver BiDi (the Remote Agent) on a WebSocket of 127.0.0.1 (node's
-// WebSocket, behind --experimental-websocket in node 20); no geckodriver (Debian has none, and
-// npm's downloads its binary at install).
+// driven over its own WebDriver BiDi (the Remote Agent) on a WebSocket of 127.0.0.1 (Debian's
+// node-ws: the node of Debian 12 has no WebSocket of its own); no geckodriver (Debian has none,
+// and npm's downloads its binary at install).
 //
 // Firefox writes under $HOME even with --profile (~/.cache/mozilla, ~/.config/mozilla) and
 // downloads into $HOME/Downloads, so each browser has a folder of its own as HOME, with the
@@ -16,10 +16,18 @@
 // pointer), the accessibility tree (the browser's own accessibility service) and the process
 // of the page (for its main thread's time).
 import { spawn } from 'node:child_process';
+import { createRequire } from 'node:module';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Driver, webDriverKeyActions } from './driver.mjs';
+
+// Debian's node finds node-ws by its name among Debian's module folders; another node (one
+// installed from elsewhere) by the folder Debian installs it in.
+const require = createRequire(import.meta.url);
+const WebSocket = (() => {
+  try { return require('ws'); } catch (e) { return require('/usr/share/nodejs/ws'); }
+})();
 
 // The profile's preferences: Web Audio on Firefox's stand-in for a sound card; no downloads
 // panel, which would open at each download and take the keyboard's focus from the page (the

@@ -10,7 +10,6 @@
 // captions. The page is opened with ?test=1, which gives it its test hooks (window.boltramixen).
 //   node web_test.mjs --engine chromium|firefox|webkit --site DIR --replay BINARY CASE
 // Test: web.@ENGINE@.@CASE@ --engine @ENGINE@ --site @WEB_BUILD@/site --replay @REPLAY@ @CASE@
-// Environment: NODE_OPTIONS=--experimental-websocket
 // Needs: web_site
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
