@@ -215,14 +215,14 @@ mkdir -p "$TRACE_DIR"
 start_wine_game silent
 xdotool windowfocus --sync "$WINDOW" 2>/dev/null
 press Print
-for i in $(seq 250); do
-    shot=$(find "$profile/Pictures" -name 'boltramixen-*.png' | head -n1)
-    [ -n "$shot" ] && break
-    sleep 0.02
-done
+# The file is whole once the trace says where it went: it exists from its first byte on, and
+# on busy cores a picture read as soon as it appeared was cut short.
+wait_count "$TRACE" "screenshot " 1 10
+shot=$(find "$profile/Pictures" -name 'boltramixen-*.png' | head -n1)
 [ -n "$shot" ] || fail "Print Screen put no picture in $profile/Pictures"
 "$REPLAY" --frame "$WORK/menu.png" -- "" >/dev/null 2>&1
-cmp -s "$shot" "$WORK/menu.png" || fail "the screenshot is not the replay's frame of the main menu"
+cmp -s "$shot" "$WORK/menu.png" ||
+    fail "the screenshot ($(stat -c %s "$shot") bytes) is not the replay's frame of the main menu ($(stat -c %s "$WORK/menu.png") bytes): $(cmp "$shot" "$WORK/menu.png" 2>&1)"
 type_keys 3
 end_session
 unset TRACE_DIR
