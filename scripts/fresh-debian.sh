@@ -66,6 +66,23 @@ main() {
     debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.debootstrap.log" 2>&1 ||
         { tail -n 30 "$root.debootstrap.log" >&2; echo "fresh-debian: debootstrap failed" >&2; exit 1; }
     rm -f "$root.debootstrap.log"
+    # The archive as an installed Debian 12 has it (the installer's, Debian's images): the
+    # release with its updates and security updates. debootstrap names the release alone,
+    # whose Firefox ESR was older than any Debian 12 kept up to date has.
+    rm -f "$root/etc/apt/sources.list"
+    cat >"$root/etc/apt/sources.list.d/debian.sources" <<SOURCES
+Types: deb
+URIs: $mirror
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb
+URIs: ${mirror%/debian}/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
     cp /etc/resolv.conf "$root/etc/resolv.conf"
 
     mount -t proc proc "$root/proc" && mounted+=("$root/proc")
