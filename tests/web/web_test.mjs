@@ -19,6 +19,7 @@ import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 import { MOD_ALT, MOD_CTRL, MOD_META, MOD_SHIFT, Skip, keyStrokes, launch, serve, statusOf } from './driver.mjs';
 import { readPng } from './png.mjs';
+import { LOOKAHEAD } from '../../src/hosts/web/audio.js';
 
 const options = {};
 for (let i = 2; i < process.argv.length; ++i) {
@@ -273,7 +274,7 @@ cases.late = async (browser, site) => {
     // busy machine's own lateness can shift the line (checkJingle judges each by its time left).
     if (lag === 300 && dropped.length === 0) fail(`timers ${lag} ms late: no tone dropped: ${JSON.stringify(tones)}`);
     const stalled = tones.filter((t) => t.stall > 0).map((t) => t.stall.toFixed(2));
-    const clicks = dropped.filter((t) => t.lateBy <= 100).length;
+    const clicks = dropped.filter((t) => t.lateBy <= LOOKAHEAD * 1000).length;
     console.log(`ok: timers ${lag} ms late: ${late.length} of ${tones.length} tones late, ${dropped.length} dropped ` +
                 `(${clicks} with too little left), ` +
                 `none longer than asked${stalled.length ? `, delays begun late by a stalled page (ms): ${stalled.join(' ')}` : ''}`);
@@ -386,7 +387,7 @@ async function checkJingle(browser, what, from = 0, lagged = false) {
     // A dropped tone was more than a lookahead late, or had too little time left to be more
     // than a click (below).
     const shortest = Math.max(10, 2000 / t.hertz);
-    if (t.dropped && !(t.lateBy > 100 || (t.left !== null && t.left < shortest))) {
+    if (t.dropped && !(t.lateBy > LOOKAHEAD * 1000 || (t.left !== null && t.left < shortest))) {
       fail(`${what}: tone ${i + 1} dropped, ${t.lateBy.toFixed(2)} ms late with ` +
            `${t.left === null ? 'no time known' : `${t.left.toFixed(2)} ms`} left (all: ${all})`);
     }

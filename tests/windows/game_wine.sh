@@ -215,8 +215,8 @@ mkdir -p "$TRACE_DIR"
 start_wine_game silent
 xdotool windowfocus --sync "$WINDOW" 2>/dev/null
 press Print
-# The file is whole once the trace says where it went: it exists from its first byte on, and
-# on busy cores a picture read as soon as it appeared was cut short.
+# The file is whole once the trace says where it went: it exists from its first byte on, so a
+# picture read as soon as it appeared may not be whole yet.
 wait_count "$TRACE" "screenshot " 1 10
 shot=$(find "$profile/Pictures" -name 'boltramixen-*.png' | head -n1)
 [ -n "$shot" ] || fail "Print Screen put no picture in $profile/Pictures"

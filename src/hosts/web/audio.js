@@ -78,9 +78,9 @@ export class ToneSchedule {
     const [hertz, due] = this.late;
     this.late = null;
     const now = this.context.currentTime;
-    const left = endsAt === null || endsAt === FAR ? null : endsAt - now;
-    const sounds = endsAt !== null && endsAt - now >= Math.max(SHORTEST_LATE, 2 / hertz);
-    this.note(['tone', sounds ? now : null, hertz, now, due, left]);
+    const left = endsAt === null ? null : endsAt - now;
+    const sounds = left !== null && left >= Math.max(SHORTEST_LATE, 2 / hertz);
+    this.note(['tone', sounds ? now : null, hertz, now, due, endsAt === FAR ? null : left]);
     this.change(sounds ? hertz : 0, now);
   }
   // A change while the context does not run (the browser has not let it start): its clock
